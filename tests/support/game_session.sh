@@ -1,50 +1,224 @@
-# Sourced by the script tests that run the real game: a scratch folder, an X
-# display of the test's own (so no other test's window takes its input), the
-# game started in the background, and its window found by title.
-# Provides: out, pid, wid, fail, alive, start_display, start_game, find_window.
+# Sourced by the script tests that play the real game. Gives them an X display
+# of their own, a folder where ./res resolves, the game started there, its
+# window, screenshots measured by screen_probe, waits with a deadline, and a
+# folder that keeps the screenshots and console output of a failing run.
+#
+# Set before sourcing:
+#   game   the game's executable
+#   probe  the screen_probe executable
+#   keep   folder for this run's screenshots, console output and res/ copy;
+#          emptied now, removed when the test passes, kept when it fails
+# Then: behaviour "what is being checked" before each step, and fail "detail"
+# when a check does not hold; the message names the behaviour and the folder.
 
-out=$(mktemp -d)
-pid=
-wid=
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+game=$(realpath "$game")
+probe=$(realpath "$probe")
+rm -rf "$keep"
+mkdir -p "$keep"
+keep=$(realpath "$keep")
+
+pid=        # the running game
+wid=        # its window
+console=    # its standard output
 xvfb=
+behaviour="starting"
+passed=0
+# Seconds a wait may take before it counts as a failure. Generous: the
+# machine may be busy with other builds, and a wait ends as soon as its
+# condition holds.
+deadline=${VIZIDEV_TEST_DEADLINE:-30}
+
 session_cleanup() {
     [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-    rm -rf "$out"
+    if [ "$passed" = 1 ]; then
+        rm -rf "$keep"
+    else
+        # PNGs open anywhere; the raw screenshots are only for the probe.
+        for f in "$keep"/*.ppm; do
+            [ -f "$f" ] && convert "$f" "${f%.ppm}.png" 2>/dev/null && rm -f "$f"
+        done
+    fi
 }
 trap session_cleanup EXIT
 
+# Marks the test as passed; call it last.
+pass() {
+    passed=1
+    echo "PASS: $*"
+}
+
+behaviour() {
+    behaviour=$*
+    echo "-- $behaviour"
+}
+
 fail() {
-    echo "FAIL: $*"
-    [ -f "$out/stdout" ] && sed 's/^/  game: /' "$out/stdout"
+    echo "FAIL: $behaviour: $*"
+    echo "Screenshots and console output are in $keep"
+    if [ -n "$console" ] && [ -s "$console" ]; then
+        echo "Console output of the game:"
+        tail -n 20 "$console" | sed 's/^/  /'
+    fi
     exit 1
 }
-alive() { kill -0 "$pid" 2>/dev/null || fail "the game died $*"; }
+
+now_ms() { date +%s%3N; }
+
+# Runs a check until it passes; fails the test after the deadline with what
+# the check saw last. A check says what it saw in $seen; every attempt goes
+# to checks.log in the kept folder. Usage: poll "what did not happen" check [args...]
+seen=
+poll() {
+    local what=$1
+    shift
+    local end=$(($(now_ms) + deadline * 1000))
+    until "$@"; do
+        echo "$(now_ms) $behaviour: $seen" >>"$keep/checks.log"
+        [ "$(now_ms)" -ge "$end" ] && fail "$what within ${deadline} s${seen:+; last seen: $seen}"
+        sleep 0.05
+    done
+    echo "$(now_ms) $behaviour: passed: $seen" >>"$keep/checks.log"
+}
+
+# Runs the probe and sets its key=value results as shell variables, each
+# with the given prefix: measure d dark shot.ppm sets d_count, d_left...
+measure() {
+    local prefix=$1
+    shift
+    local line
+    line=$("$probe" "$@") || fail "screen_probe $* failed"
+    eval "$(echo "$line" | tr ' ' '\n' | grep -E '^[a-z_]+=-?[0-9.]+$' | sed "s/^/${prefix}_/")"
+}
 
 # The server picks a free display number itself and writes it to the fifo.
 start_display() {
-    mkfifo "$out/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$out/display" \
+    mkfifo "$keep/display.fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$keep/display.fifo" \
         >/dev/null 2>&1 &
     xvfb=$!
     local number
-    read -r -t 20 number <"$out/display" || fail "Xvfb did not start"
+    read -r -t 20 number <"$keep/display.fifo" || fail "Xvfb did not start"
+    rm -f "$keep/display.fifo"
     export DISPLAY=":$number"
 }
 
-# Usage: start_game path/to/vizidev [args...]; output goes to $out/stdout.
-start_game() {
-    "$@" >"$out/stdout" 2>&1 &
-    pid=$!
+# The eight files the game reads, under res/.
+res_files=(
+    images/background2.tga images/titlescreen.tga images/instructions.tga images/selector.tga
+    images/vizidevStalk_green.tga images/circle_black.tga
+    audio/batsqueak01.mp3 audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3
+)
+
+# A stand-in for one of the game's files, for a source tree that has never
+# held it. Images are written top row first, with the descriptor saying so.
+make_stand_in() {
+    local name=$1 path=$2
+    local tmp="$keep/stand-in"
+    local image=(-orient TopLeft "$path")
+    mkdir -p "$tmp"
+    case $name in
+        images/background2.tga) convert -size 128x128 gradient:'#2e7d32-#a5d6a7' "${image[@]}" ;;
+        images/titlescreen.tga) convert -size 256x256 gradient:'#d04020-#f0d060' "${image[@]}" ;;
+        images/instructions.tga)
+            convert -size 300x200 gradient:'#102080-#60c0f0' -rotate 90 "${image[@]}" ;;
+        images/selector.tga)
+            convert -size 64x64 xc:none -fill none -stroke black -strokewidth 8 \
+                -draw 'circle 32,32 32,6' -type TrueColorAlpha "${image[@]}" ;;
+        images/vizidevStalk_green.tga) convert -size 16x64 xc:'#2a8a2a' "${image[@]}" ;;
+        images/circle_black.tga)
+            convert -size 64x64 xc:none -fill black -draw 'circle 32,32 32,2' \
+                -type TrueColorAlpha "${image[@]}" ;;
+        audio/batsqueak01.mp3)
+            sox -n -r 44100 -c 1 -b 16 "$tmp/squeak.wav" synth 0.2 sine 3000:5000 gain -12 &&
+                lame --quiet "$tmp/squeak.wav" "$path" ;;
+        audio/msc_*.mp3)
+            sox -n -r 44100 -c 2 -b 16 "$tmp/music.wav" synth 4 sine 220:660 gain -8 &&
+                lame --quiet "$tmp/music.wav" "$path" ;;
+    esac
 }
 
-find_window() {
-    wid=
-    for _ in $(seq 100); do
-        wid=$(xdotool search --name '^The Vizidev$' 2>/dev/null | head -n 1)
-        [ -n "$wid" ] && return 0
-        alive "before its window appeared"
-        sleep 0.1
+# Fills DIR/res with the game's files: the source tree's own where it has
+# them. A file that the repository has never held gets a stand-in, so the
+# test runs before the art is committed; a file that was committed and is
+# now missing fails the test. Later changes to DIR/res (a file removed or
+# damaged) are the caller's.
+stand_ins_used=()
+prepare_res() {
+    local dir=$1 name
+    mkdir -p "$dir/res/images" "$dir/res/audio"
+    for name in "${res_files[@]}"; do
+        rm -f "$dir/res/$name"
+        if [ -f "$source_dir/res/$name" ]; then
+            ln -s "$source_dir/res/$name" "$dir/res/$name"
+        elif git -C "$source_dir" log -1 --format=%h -- "res/$name" 2>/dev/null | grep -q .; then
+            fail "res/$name is missing from the source tree, though it was committed"
+        else
+            make_stand_in "$name" "$dir/res/$name"
+            [ -s "$dir/res/$name" ] || fail "could not make a stand-in for res/$name"
+            [[ " ${stand_ins_used[*]} " == *" $name "* ]] || stand_ins_used+=("$name")
+        fi
     done
-    fail "no window titled 'The Vizidev'"
+}
+
+# Starts the game in a folder; output goes to $keep/NAME.console and
+# NAME.stderr. Usage: start_game NAME DIR [VAR=value...]
+start_game() {
+    local name=$1 dir=$2
+    shift 2
+    console="$keep/$name.console"
+    (cd "$dir" && exec env "$@" "$game") >"$console" 2>"$keep/$name.stderr" &
+    pid=$!
+    wid=
+}
+
+game_running() { [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; }
+
+alive() {
+    game_running && return 0
+    wait "$pid" 2>/dev/null
+    local status=$?
+    pid=
+    fail "the game died (exit status $status)"
+}
+
+window_found() {
+    alive
+    wid=$(xdotool search --onlyvisible --name '^The Vizidev$' 2>/dev/null | head -n 1)
+    [ -n "$wid" ]
+}
+
+find_window() { poll "no window titled 'The Vizidev'" window_found; }
+
+# Start-up is over once the sound lines are out: they come last.
+start_up_done() {
+    alive
+    grep -q 'Loading sounds\.\.\.done\.' "$console" 2>/dev/null
+}
+
+wait_for_start_up() { poll "start-up did not print \"Loading sounds...done.\"" start_up_done; }
+
+# Screenshot of the game's window into $keep/NAME.ppm.
+shot() {
+    alive
+    "$probe" grab "$wid" "$keep/$1.ppm" >/dev/null 2>&1 || {
+        alive
+        fail "no screenshot of the window"
+    }
+}
+
+# The texture lines of a start-up, one "path outcome" a line, in order.
+texture_lines() {
+    tr -d '\r' <"$console" | sed -n 's/^Loading texture \(.*\.tga\)\.\.\.\(.*\)$/\1 \2/p'
+}
+
+# Ends the game with a signal or by closing its window, and waits for it to
+# go; sets exit_status. Usage: wait_for_exit WHAT
+exited() { ! kill -0 "$pid" 2>/dev/null; }
+wait_for_exit() {
+    poll "the game did not end after $1" exited
+    wait "$pid" 2>/dev/null
+    exit_status=$?
+    pid=
 }

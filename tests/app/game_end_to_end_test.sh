@@ -1,0 +1,499 @@
+#!/usr/bin/env bash
+# The whole game in a real window on a display of its own, played as a player
+# plays it and checked by what the player sees and hears: the start-up lines,
+# the two pages, the plant growing, budding and being cut, the selector ring,
+# zoom, edge scrolling, the fixed window size, the music, and the three ways
+# the game is ended (its window closed, SIGINT, SIGTERM).
+#
+# The game runs from a folder holding the project's res/ with one change: a
+# plain backdrop with a frame of another colour along its border, so that
+# the black plant stands out from it and the frame shows where the world's
+# edges are on screen. The signal runs use the project's res/ unchanged.
+#
+# Usage: game_end_to_end_test.sh path/to/vizidev path/to/screen_probe KEEP_DIR
+set -u
+game=$1
+probe=$2
+keep=$3
+. "$(dirname "$0")/../support/game_session.sh"
+
+backdrop=3c96d2 # the plain backdrop's colour
+frame=d23c3c    # its frame: 8 texels of 512, so 0.5 world units inside each edge
+
+calc() { awk "BEGIN { printf \"%.3f\", $* }"; }
+icalc() { awk "BEGIN { v = $*; printf \"%d\", v < 0 ? v - 0.5 : v + 0.5 }"; }
+holds() { awk "BEGIN { exit !($*) }"; }
+
+# The view as the game keeps it: centre (cx, cy) and half extent h in world
+# units. The first playing frame lifts the centre from (0, 5) to (0, 10).
+cx=0
+cy=10
+h=10
+# Keeps the view inside the 32 by 32 world, as every playing frame does.
+clamp_view() {
+    cx=$(awk -v c="$cx" -v h="$h" 'BEGIN { if (32 < 2 * h) c = 0; else if (c > 16 - h) c = 16 - h;
+        else if (c < -16 + h) c = -16 + h; print c }')
+    cy=$(awk -v c="$cy" -v h="$h" 'BEGIN { if (c > 32 - h) c = 32 - h; else if (c < h) c = h; print c }')
+}
+col() { calc "400 + ($1 - $cx) * 400 / $h"; } # window column of a world x
+row() { calc "400 - ($1 - $cy) * 400 / $h"; } # window row of a world y
+# Pixel slack for a prediction: a pixel of the first measurement, scaled.
+slack() { calc "2 + 10 / $h"; }
+# The plant's pixels in a shot: count and bounding box, as a_count, a_left...
+# The outermost pixels are left out: where the world's edge meets the
+# window's, the backdrop's rim darkens them.
+plant_box() { measure a dark "$keep/$1.ppm" 3 3 797 797; }
+
+# ---------------------------------------------------------------------------
+behaviour "without a display the game says so in one line and ends"
+if env -u DISPLAY "$game" >"$keep/no-display.out" 2>&1; then
+    fail "the game started without a display"
+fi
+grep -q "needs a graphical display" "$keep/no-display.out" ||
+    fail "no clear message: $(cat "$keep/no-display.out")"
+[ "$(wc -l <"$keep/no-display.out")" -eq 1 ] || fail "more than one line: $(cat "$keep/no-display.out")"
+
+start_display
+mkdir -p "$keep/play"
+prepare_res "$keep/play"
+rm -f "$keep/play/res/images/background2.tga"
+convert -size 496x496 "xc:#$backdrop" -bordercolor "#$frame" -border 8 -orient TopLeft \
+    "$keep/play/res/images/background2.tga" || fail "could not make the plain backdrop"
+if [ ${#stand_ins_used[@]} -gt 0 ]; then
+    echo "NOTE: the source tree has never held ${stand_ins_used[*]}; stand-ins are used for them"
+fi
+for page in titlescreen instructions; do
+    convert "$keep/play/res/images/$page.tga" -auto-orient -alpha off -filter box -resize '40x40!' \
+        "$keep/$page.ref.ppm" || fail "ImageMagick cannot read res/images/$page.tga"
+done
+
+start_game play "$keep/play" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$keep/music.raw"
+started_ms=$(now_ms)
+
+# ---------------------------------------------------------------------------
+behaviour "the window opens titled 'The Vizidev', 800 by 800 pixels at (100, 100)"
+find_window
+window_placed() {
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    seen="${WIDTH}x${HEIGHT} at ($X, $Y)"
+    [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 800 ] && [ "$X" = 100 ] && [ "$Y" = 100 ]
+}
+poll "the window is not 800x800 at (100, 100)" window_placed
+
+# ---------------------------------------------------------------------------
+behaviour "the console shows the six texture lines in start-up order, then the sound lines"
+wait_for_start_up
+check_start_up_lines() {
+    local dir=$1 expected="" name size
+    for name in background2 titlescreen instructions selector vizidevStalk_green circle_black; do
+        size=$(identify -format '%wx%h' "$dir/res/images/$name.tga" 2>/dev/null)
+        expected+="./res/images/$name.tga ${size:-?}:4"$'\n'
+    done
+    local got
+    got=$(texture_lines)$'\n'
+    [ "$got" = "$expected" ] ||
+        fail "texture lines differ; expected:"$'\n'"$expected"$'\n'"got:"$'\n'"$got"
+    # The sound lines close the output: a line break first, nothing after.
+    [ "$(tail -c 23 "$console" | od -An -c | tr -s ' ')" = \
+        "$(printf '\nLoading sounds...done.' | od -An -c | tr -s ' ')" ] ||
+        fail "start-up output does not end in \"\\nLoading sounds...done.\""
+    ! grep -q -E 'cannot read|incorrect bit depth' "$console" || fail "an image failed to load"
+}
+check_start_up_lines "$keep/play"
+
+# ---------------------------------------------------------------------------
+# The shot matches the page image, block by block, so nothing else is drawn
+# over it.
+shows_page() {
+    shot "$1"
+    measure m match "$keep/$1.ppm" "$keep/$2.ref.ppm"
+    seen="mean difference $m_mean, largest $m_max at ($m_worst_x, $m_worst_y)"
+    holds "$m_mean <= 8 && $m_max <= 40"
+}
+behaviour "the title page fills the window, with nothing of the plant"
+poll "the window does not show the title image" shows_page title titlescreen
+# Movement on the pages already marks a stem, and the press itself does not
+# reach the plant.
+xdotool mousemove --window "$wid" 400 400 click 1
+
+behaviour "a click turns to the instructions page, with nothing of the plant"
+poll "the window does not show the instructions image" shows_page instructions instructions
+xdotool click 1
+
+# ---------------------------------------------------------------------------
+behaviour "a second click starts play: the backdrop fills the window"
+shows_backdrop() {
+    shot playing
+    measure s share "$keep/playing.ppm" "$backdrop"
+    seen="backdrop covers $s_share of the window"
+    holds "$s_share >= 0.85"
+}
+poll "the backdrop does not fill the window" shows_backdrop
+
+# The root stands at (0, 3.75): window column 400, row 650. Without any
+# input, a grown root stands there: at least 0.5 units (20 rows) tall with
+# what it budded, and only (height + 1) * 0.05 units wide, a few pixels in
+# the first seconds. Drawn without growing, the root would keep its first
+# size, 1.25 units (50 columns) wide; with no time passing, it would stay at
+# length 0 and show nothing.
+behaviour "the plant grows by itself on the playing screen"
+growth=()
+root_grown() {
+    shot growing
+    plant_box growing
+    measure b dark "$keep/growing.ppm" 370 636 430 652
+    growth+=("$a_count")
+    seen="plant pixels ${growth[*]}; bounding box ($a_left, $a_top)-($a_right, $a_bottom);"
+    seen+=" at the base columns $b_left-$b_right, rows $b_top-$b_bottom"
+    [ "$b_count" -gt 0 ] && [ "$b_bottom" -ge 647 ] && [ "$b_bottom" -le 651 ] &&
+        [ $((b_right - b_left)) -le 16 ] && [ $((a_bottom - a_top)) -ge 18 ] &&
+        holds "($b_left + $b_right + 1) / 2 >= 396 && ($b_left + $b_right + 1) / 2 <= 404"
+}
+poll "no grown plant at the root's place" root_grown
+echo "plant pixels while it grew: ${growth[*]}"
+
+# ---------------------------------------------------------------------------
+behaviour "a left drag near the plant adds stems"
+before=$a_count
+more_stems() {
+    shot dragged
+    plant_box dragged
+    seen="plant pixels $before before, $a_count after"
+    [ "$a_count" -ge $((before * 2 + 100)) ]
+}
+args=(mousemove --window "$wid" 400 630 mousedown 1)
+for step in $(seq 15); do
+    args+=(mousemove --window "$wid" $((400 + step % 3 - 1)) $((630 - step * 10)))
+done
+xdotool "${args[@]}" mouseup 1
+poll "the plant did not grow under the drag" more_stems
+
+# ---------------------------------------------------------------------------
+# The root's base lies in the bottom edge band, but a right drag never scrolls.
+behaviour "a right drag from the root's base cuts everything away but the root"
+only_root() {
+    shot "$1"
+    plant_box "$1"
+    seen="plant pixels $a_count in ($a_left, $a_top)-($a_right, $a_bottom)"
+    [ "$a_count" -gt 0 ] && [ $((a_right - a_left)) -le 4 ] && [ "$a_bottom" -ge 647 ] &&
+        [ "$a_bottom" -le 651 ] && [ $((a_bottom - a_top)) -ge 18 ] && [ $((a_bottom - a_top)) -le 52 ]
+}
+xdotool mousemove --window "$wid" 400 646 mousedown 3 mousemove --window "$wid" 401 645 \
+    mousemove --window "$wid" 400 644
+poll "more than the root's thin stalk is left" only_root cut
+# Only the root is left and it never sways, so the screen stands still.
+same_as() {
+    shot "$1"
+    measure d diff "$keep/$1.ppm" "$keep/$2.ppm"
+    seen="$d_count pixels differ, in ($d_left, $d_top)-($d_right, $d_bottom)"
+    [ "$d_count" -eq 0 ]
+}
+poll "the root alone does not stand still" same_as still cut
+# The root in world units, from its stalk on screen.
+plant_box cut
+root_x=$(calc "$cx + (($a_left + $a_right + 1) / 2 - 400) * $h / 400")
+root_top=$(calc "$cy - ($a_top - 400) * $h / 400")
+root_bottom=$(calc "$cy - ($a_bottom + 1 - 400) * $h / 400")
+echo "root stalk from y = $root_bottom to $root_top at x = $root_x"
+holds "$root_x > -0.1 && $root_x < 0.1 && $root_bottom > 3.6 && $root_bottom < 3.9" ||
+    fail "the root is not at (0, 3.75)"
+
+# ---------------------------------------------------------------------------
+behaviour "after a cut, wheel steps and keys other than w and s change nothing"
+xdotool mouseup 3 click 4 click 5 click 4
+xdotool key --delay 40 W S a Up Left space
+# The next movement shows the ring, so everything before it has been handled.
+xdotool mousemove --window "$wid" 400 600
+differs_from() {
+    shot "$1"
+    measure d diff "$keep/$1.ppm" "$keep/$2.ppm"
+    seen="$d_count pixels differ, in ($d_left, $d_top)-($d_right, $d_bottom)"
+    [ "$d_count" -gt 0 ]
+}
+poll "plain movement changed nothing on screen" differs_from ring cut
+tip_row=$(row "$(calc "$root_bottom + 0.8 * ($root_top - $root_bottom)")")
+root_col=$(col "$root_x")
+holds "$d_right - $d_left <= 12 && $d_bottom - $d_top <= 12" ||
+    fail "more than a ring changed: $seen"
+
+behaviour "plain movement shows the ring at the tip of the nearest stem"
+holds "($d_left + $d_right + 1) / 2 - $root_col <= 3 && $root_col - ($d_left + $d_right + 1) / 2 <= 3 &&
+    ($d_top + $d_bottom + 1) / 2 - $tip_row <= 4 && $tip_row - ($d_top + $d_bottom + 1) / 2 <= 4" ||
+    fail "the change is not around the root's tip at ($root_col, $tip_row): $seen"
+
+behaviour "during a drag with the right button no ring shows"
+xdotool mousedown 3 mousemove --window "$wid" 401 600
+poll "the ring did not go" same_as right-drag cut
+xdotool mouseup 3
+
+# ---------------------------------------------------------------------------
+# Where the root's stalk should be on screen for the current view; passes
+# when the shot shows it there, or shows no plant when it lies out of view.
+root_in_view() {
+    shot "$1"
+    plant_box "$1"
+    local top bottom centre tolerance
+    top=$(row "$root_top")
+    bottom=$(row "$root_bottom")
+    centre=$(col "$root_x")
+    tolerance=$(slack)
+    seen="plant pixels $a_count in ($a_left, $a_top)-($a_right, $a_bottom);"
+    seen+=" the root expected in column $centre, rows $top to $bottom"
+    if holds "$bottom < 0 || $top > 800 || $centre < 0 || $centre > 800"; then
+        [ "$a_count" -eq 0 ]
+        return
+    fi
+    [ "$a_count" -gt 0 ] &&
+        holds "($a_left + $a_right + 1) / 2 - $centre <= $tolerance &&
+            $centre - ($a_left + $a_right + 1) / 2 <= $tolerance &&
+            $a_top - $top <= $tolerance && $top - $a_top <= $tolerance &&
+            $a_bottom + 1 - $bottom <= $tolerance && $bottom - $a_bottom - 1 <= $tolerance"
+}
+# The world's edge on one side of the window: the backdrop's frame starts
+# right at the window's edge, with no band of the black clear colour wider
+# than the rim. The rim is the outer half texel of the backdrop, which the
+# texture's clamping blends towards black.
+at_edge() {
+    local side=$2 black start width expected texel rim
+    shot "$1"
+    measure e edges "$keep/$1.ppm" "$frame"
+    black=$(eval echo "\$e_${side}_black")
+    start=$(eval echo "\$e_${side}_frame_start")
+    width=$(eval echo "\$e_${side}_frame_width")
+    expected=$(calc "0.5 * 400 / $h")
+    texel=$(calc "32 / 512 * 400 / $h")
+    rim=$(calc "$texel / 2 + 1")
+    seen="at the $side edge: $black black lines, the frame from line $start, $width wide"
+    seen+=" (expected about $expected, after a rim of up to $rim)"
+    holds "$black <= $rim && $start >= 0 && $start <= $rim &&
+        $width >= $expected - $texel - 3 && $width <= $expected + 2"
+}
+# Leaves the pointer in a band until the view meets the world's edge there,
+# then checks it stays there while the pointer rests in the band.
+scroll_to_edge() {
+    local side=$1 x=$2 y=$3
+    behaviour "the pointer in the $side edge band scrolls the view that way until the world's $side edge meets the window's"
+    xdotool mousemove --window "$wid" "$x" "$y"
+    poll "the view did not reach the world's $side edge" at_edge "$side-edge" "$side"
+    for _ in 1 2 3; do
+        sleep 0.2 # the view must stay put: there is nothing to wait for
+        at_edge "$side-edge" "$side" || fail "the view went on past the world's edge: $seen"
+    done
+    xdotool mousemove --window "$wid" 400 400
+    case $side in
+        left) cx=-16 ;;
+        right) cx=16 ;;
+        top) cy=32 ;;
+        bottom) cy=0 ;;
+    esac
+    clamp_view
+    poll "the root is not where this view puts it" root_in_view "$side-view"
+}
+scroll_to_edge left 2 400
+scroll_to_edge right 797 400
+scroll_to_edge top 400 2
+scroll_to_edge bottom 400 797
+
+# ---------------------------------------------------------------------------
+zoom() {
+    local key=$1 times=$2 step
+    step=$([ "$key" = w ] && echo 0.5 || echo -0.5)
+    local keys=()
+    for _ in $(seq "$times"); do
+        keys+=("$key")
+    done
+    xdotool key --delay 60 "${keys[@]}"
+    h=$(awk -v h="$h" -v s="$step" -v n="$times" 'BEGIN { h += s * n; if (h > 16) h = 16;
+        if (h < 1) h = 1; print h }')
+    clamp_view
+}
+root_length() { plant_box "$1" && echo $((a_bottom - a_top + 1)); }
+
+behaviour "w zooms out: the plant covers less of the window"
+length_before=$(root_length bottom-view)
+zoom w 4
+poll "the root is not where this view puts it" root_in_view zoomed-out
+length_after=$(root_length zoomed-out)
+[ "$length_after" -lt "$length_before" ] ||
+    fail "the root is $length_after pixels long, $length_before before"
+echo "root $length_before pixels long at half extent 10, $length_after at 12"
+
+behaviour "fully zoomed out the whole world fits the window"
+zoom w 10
+whole_world() {
+    local side
+    for side in left right top bottom; do
+        at_edge whole-world "$side" || return 1
+    done
+    root_in_view whole-world
+}
+poll "the world does not fill the window edge to edge" whole_world
+length_out=$(root_length whole-world)
+
+behaviour "s zooms in: the plant covers more of the window"
+zoom s 26
+# Zoomed in about the view's centre, the root is out of view below it;
+# scrolling down brings it back, and the view stops at the world's bottom.
+scroll_to_edge bottom 400 797
+length_in=$(root_length bottom-view)
+[ "$length_in" -gt "$length_out" ] ||
+    fail "the root is $length_in pixels long, $length_out fully zoomed out"
+echo "root $length_out pixels long fully zoomed out, $length_in at half extent 3"
+
+# ---------------------------------------------------------------------------
+behaviour "an attempt to resize the window leaves it at 800 by 800"
+poll "the screen does not stand still" same_as before-resize bottom-view
+measure r resize "$wid" 640 480
+[ "$r_width" = 640 ] && [ "$r_height" = 480 ] ||
+    fail "the X server did not take the request (the window is ${r_width}x${r_height})"
+size_restored() {
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    seen="the window is ${WIDTH}x${HEIGHT}"
+    [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 800 ]
+}
+poll "the size was not put back" size_restored
+poll "the view changed with the resize" same_as after-resize before-resize
+for _ in 1 2 3; do
+    sleep 0.2 # the size must stay put: there is nothing to wait for
+    size_restored || fail "the size did not hold: $seen"
+done
+
+# ---------------------------------------------------------------------------
+# Zoomed in, the ring and the stalks are large enough to measure.
+base_row=$(calc "$(row "$root_bottom")")
+tip_row=$(row "$(calc "$root_bottom + 0.8 * ($root_top - $root_bottom)")")
+top_row=$(row "$root_top")
+ppu=$(calc "400 / $h") # pixels to a world unit
+
+behaviour "plain movement shows the ring at the tip of the nearest stem, zoomed in"
+xdotool mousedown 3 mousemove --window "$wid" 402 402
+poll "a right drag does not hide the ring" differs_from ring-off after-resize
+measure d diff "$keep/after-resize.ppm" "$keep/ring-off.ppm"
+ring="ring $((d_right - d_left + 1))x$((d_bottom - d_top + 1)) pixels around"
+ring+=" ($(calc "($d_left + $d_right + 1) / 2"), $(calc "($d_top + $d_bottom + 1) / 2"))"
+expected_ring=$(calc "2 * 0.05 * $ppu")
+holds "($d_left + $d_right + 1) / 2 - 400 <= 3 && 400 - ($d_left + $d_right + 1) / 2 <= 3 &&
+    ($d_top + $d_bottom + 1) / 2 - $tip_row <= 6 && $tip_row - ($d_top + $d_bottom + 1) / 2 <= 6" ||
+    fail "$ring, not around the root's tip at (400, $tip_row)"
+holds "$d_right - $d_left + 1 >= 0.4 * $expected_ring && $d_right - $d_left + 1 <= $expected_ring + 3" ||
+    fail "$ring: not twice the root's width ($expected_ring pixels) across"
+echo "$ring; the root's tip at (400, $tip_row)"
+
+behaviour "during a drag with the right button no ring shows, zoomed in"
+plant_box ring-off
+holds "$a_right - $a_left + 1 <= 0.05 * $ppu + 3" ||
+    fail "more than the root's stalk is dark: ($a_left, $a_top)-($a_right, $a_bottom)"
+xdotool mouseup 3 mousemove --window "$wid" 400 400
+poll "the ring did not come back with plain movement" same_as ring-back after-resize
+
+behaviour "a drag with the middle button marks the nearest stem as plain movement does"
+xdotool mousedown 3 mousemove --window "$wid" 402 402
+poll "a right drag does not hide the ring" same_as ring-off-again ring-off
+xdotool mouseup 3 mousedown 2 mousemove --window "$wid" 400 400
+poll "no ring during the drag" same_as middle-drag after-resize
+xdotool mouseup 2
+
+# ---------------------------------------------------------------------------
+behaviour "a left click near the plant adds stems"
+above_root() {
+    shot "$1"
+    measure a dark "$keep/$1.ppm" 3 3 797 "$(calc "$top_row - 4")"
+    seen="$a_count plant pixels above the root's stalk"
+    [ "$a_count" -ge 30 ]
+}
+xdotool mousemove --window "$wid" 400 "$(icalc "$tip_row")" click 1
+poll "no new stems above the root" above_root clicked
+
+behaviour "a right drag from the root's base cuts everything away but the root, zoomed in"
+xdotool mousemove --window "$wid" 400 "$(icalc "$base_row - 3")" mousedown 3 \
+    mousemove --window "$wid" 401 "$(icalc "$base_row - 4")"
+poll "the screen is not the root alone" same_as cut-again ring-off
+xdotool mouseup 3
+
+# The ring sits on the tip and is twice the root's width across; its sides
+# just below the tip fall where nothing of the plant is: the root's stalk is
+# half as wide, and the shoots leave the tip upwards. Counts the dark pixels
+# there in a shot.
+ring_sides() {
+    measure s dark "$keep/$1.ppm" 0 "$(calc "$base_row - 12")" 800 "$(calc "$base_row - 2")"
+    local width=$((s_right - s_left + 1))
+    local centre lower=$tip_row upper
+    centre=$(calc "($s_left + $s_right + 1) / 2")
+    upper=$(calc "$tip_row + 0.6 * $width")
+    measure l dark "$keep/$1.ppm" "$(calc "$centre - 0.98 * $width")" "$lower" \
+        "$(calc "$centre - 0.62 * $width")" "$upper"
+    measure r dark "$keep/$1.ppm" "$(calc "$centre + 0.62 * $width + 1")" "$lower" \
+        "$(calc "$centre + 0.98 * $width + 1")" "$upper"
+    ring_pixels=$((l_count + r_count))
+    seen="root $width pixels wide; $ring_pixels dark pixels where the ring's sides would be"
+}
+
+behaviour "a left drag near the plant adds stems, and during it no ring shows"
+ring_sides after-resize
+[ "$ring_pixels" -ge 3 ] || fail "the ring around the lone root is not where it is looked for: $seen"
+args=(mousemove --window "$wid" 400 "$(icalc "$base_row - 3")" mousedown 1)
+for step in $(seq 10); do
+    args+=(mousemove --window "$wid" $((400 + step % 2)) "$(icalc "$base_row - 3 - $step * 2")")
+done
+xdotool "${args[@]}"
+poll "no new stems above the root" above_root left-drag
+ring_sides left-drag
+[ "$ring_pixels" -le 1 ] || fail "a ring shows: $seen"
+echo "during the drag: $seen"
+
+behaviour "after the drag, a right drag from the root's base cuts everything away but the root"
+xdotool mouseup 1 mousemove --window "$wid" 400 "$(icalc "$base_row - 3")" mousedown 3 \
+    mousemove --window "$wid" 401 "$(icalc "$base_row - 4")"
+poll "the screen is not the root alone" same_as cut-after-drag ring-off
+xdotool mouseup 3
+
+behaviour "after the drags, plain movement shows the ring again"
+xdotool mousemove --window "$wid" 400 400
+poll "the ring did not come back" same_as ring-again after-resize
+
+# ---------------------------------------------------------------------------
+behaviour "music plays from start-up"
+track="$keep/play/res/audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3"
+lame --decode --quiet "$track" "$keep/track.wav" || fail "lame cannot decode the music file"
+measure t sound "$keep/track.wav"
+growing_capture() {
+    local size
+    size=$(stat -c %s "$keep/music.raw" 2>/dev/null || echo 0)
+    seen="the captured output stays at $size bytes"
+    [ "$size" -gt "$capture_size" ]
+}
+capture_size=$(stat -c %s "$keep/music.raw" 2>/dev/null || echo 0)
+poll "the captured output does not grow" growing_capture
+measure c sound "$keep/music.raw"
+seen="captured $c_seconds s, sound from $c_onset s, peak $c_peak;"
+seen+=" the track has sound from $t_onset s, peak $t_peak"
+echo "$seen"
+holds "$c_seconds >= 2" || fail "too little output: $seen"
+holds "$c_onset >= 0 && $c_peak >= 1000 && $c_peak * 4 >= $t_peak" || fail "silent: $seen"
+holds "$c_onset <= $t_onset + 1.5" || fail "the music starts late: $seen"
+
+# ---------------------------------------------------------------------------
+behaviour "closing the window as a window manager does (WM_DELETE_WINDOW) ends the game promptly"
+measure w close "$wid"
+[ "$w_offered" = 1 ] || fail "the window does not take WM_DELETE_WINDOW"
+deadline=5 wait_for_exit "WM_DELETE_WINDOW"
+[ "$exit_status" -eq 0 ] || fail "exit status $exit_status"
+played_s=$(calc "($(now_ms) - $started_ms) / 1000")
+
+# ---------------------------------------------------------------------------
+mkdir -p "$keep/shipped"
+prepare_res "$keep/shipped"
+for signal in INT TERM; do
+    behaviour "SIG$signal ends the game promptly, with the shipped res/ on the console"
+    start_game "sig$signal" "$keep/shipped" SDL_AUDIODRIVER=dummy
+    find_window
+    wait_for_start_up
+    check_start_up_lines "$keep/shipped"
+    kill "-$signal" "$pid"
+    deadline=5 wait_for_exit "SIG$signal"
+    expected_status=$((128 + $(kill -l "$signal")))
+    [ "$exit_status" -eq "$expected_status" ] ||
+        fail "exit status $exit_status, not $expected_status"
+done
+
+pass "played for $played_s s: pages, growth, buds, cuts, ring, zoom, edge scrolling, window size, music and three ways to end"
