@@ -20,9 +20,6 @@ keep=$3
 backdrop=3c96d2 # the plain backdrop's colour
 frame=d23c3c    # its frame: 8 texels of 512, so 0.5 world units inside each edge
 
-calc() { awk "BEGIN { printf \"%.3f\", $* }"; }
-icalc() { awk "BEGIN { v = $*; printf \"%d\", v < 0 ? v - 0.5 : v + 0.5 }"; }
-holds() { awk "BEGIN { exit !($*) }"; }
 
 # The view as the game keeps it: centre (cx, cy) and half extent h in world
 # units. The first playing frame lifts the centre from (0, 5) to (0, 10).
@@ -154,12 +151,15 @@ echo "plant pixels while it grew: ${growth[*]}"
 
 # ---------------------------------------------------------------------------
 behaviour "a left drag near the plant adds stems"
+# The plant may be growing by itself too; the drag must at least leave more
+# than the root, so that the cut that follows has stems to cut. Zoomed in
+# later, a drag is checked on the root alone.
 before=$a_count
 more_stems() {
     shot dragged
     plant_box dragged
-    seen="plant pixels $before before, $a_count after"
-    [ "$a_count" -ge $((before * 2 + 100)) ]
+    seen="plant pixels $before before, $a_count after, $((a_bottom - a_top + 1)) rows tall"
+    [ "$a_count" -ge $((before + 50)) ] && [ $((a_bottom - a_top)) -gt 52 ]
 }
 args=(mousemove --window "$wid" 400 630 mousedown 1)
 for step in $(seq 15); do
@@ -200,10 +200,9 @@ holds "$root_x > -0.1 && $root_x < 0.1 && $root_bottom > 3.6 && $root_bottom < 3
 
 # ---------------------------------------------------------------------------
 behaviour "after a cut, wheel steps and keys other than w and s change nothing"
-xdotool mouseup 3 click 4 click 5 click 4
-xdotool key --delay 40 W S a Up Left space
-# The next movement shows the ring, so everything before it has been handled.
-xdotool mousemove --window "$wid" 400 600
+# The movement after them shows the ring, so once it shows, the wheel steps
+# and keys before it have been handled.
+xdotool mouseup 3 click 4 click 5 click 4 key W S a Up Left space mousemove --window "$wid" 400 600
 differs_from() {
     shot "$1"
     measure d diff "$keep/$1.ppm" "$keep/$2.ppm"
@@ -295,14 +294,25 @@ scroll_to_edge top 400 2
 scroll_to_edge bottom 400 797
 
 # ---------------------------------------------------------------------------
+# GLUT takes a key release followed at once by a press of the same key with
+# the same time stamp for auto-repeat and drops both; a busy X server may
+# stamp queued presses in the same millisecond. A pointer movement between
+# presses keeps them apart, as a player's pauses would.
+press_keys() {
+    local args=() key i=0
+    for key in "$@"; do
+        args+=(mousemove --window "$wid" $((400 + i % 2)) 400 key "$key")
+        i=$((i + 1))
+    done
+    xdotool "${args[@]}"
+}
 zoom() {
-    local key=$1 times=$2 step
+    local key=$1 times=$2 step keys=()
     step=$([ "$key" = w ] && echo 0.5 || echo -0.5)
-    local keys=()
     for _ in $(seq "$times"); do
         keys+=("$key")
     done
-    xdotool key --delay 60 "${keys[@]}"
+    press_keys "${keys[@]}"
     h=$(awk -v h="$h" -v s="$step" -v n="$times" 'BEGIN { h += s * n; if (h > 16) h = 16;
         if (h < 1) h = 1; print h }')
     clamp_view
@@ -345,7 +355,7 @@ behaviour "an attempt to resize the window leaves it at 800 by 800"
 poll "the screen does not stand still" same_as before-resize bottom-view
 measure r resize "$wid" 640 480
 [ "$r_width" = 640 ] && [ "$r_height" = 480 ] ||
-    fail "the X server did not take the request (the window is ${r_width}x${r_height})"
+    fail "the X server did not take the request: it reported ${r_width}x${r_height}"
 size_restored() {
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     seen="the window is ${WIDTH}x${HEIGHT}"

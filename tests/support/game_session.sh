@@ -66,6 +66,12 @@ fail() {
 
 now_ms() { date +%s%3N; }
 
+# Arithmetic on measurements: calc prints a value, icalc a whole number (for
+# xdotool), holds succeeds when a condition is true.
+calc() { awk "BEGIN { printf \"%.3f\", $* }"; }
+icalc() { awk "BEGIN { v = $*; printf \"%d\", v < 0 ? v - 0.5 : v + 0.5 }"; }
+holds() { awk "BEGIN { exit !($*) }"; }
+
 # Runs a check until it passes; fails the test after the deadline with what
 # the check saw last. A check says what it saw in $seen; every attempt goes
 # to checks.log in the kept folder. Usage: poll "what did not happen" check [args...]

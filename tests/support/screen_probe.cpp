@@ -4,6 +4,7 @@
 // prints one line of key=value pairs that a shell script can read.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@ const char* const kUsage =
     "usage: screen_probe COMMAND ...\n"
     "  grab WINDOW OUT.ppm            screenshot of the window\n"
     "  close WINDOW                   send WM_DELETE_WINDOW, as a window manager would\n"
-    "  resize WINDOW W H              ask for another size; prints the size right after\n"
+    "  resize WINDOW W H              ask for another size; prints the size the server gave\n"
     "  match SHOT.ppm REF.ppm         SHOT averaged down to REF's size, compared block by block\n"
     "  dark SHOT.ppm [X0 Y0 X1 Y1]    dark pixels (the plant) in [X0,X1) x [Y0,Y1)\n"
     "  diff A.ppm B.ppm [X0 Y0 X1 Y1] pixels that differ between two shots\n"
@@ -224,21 +225,32 @@ int closeWindow(Window window) {
     return 0;
 }
 
+// Asks for another size and prints the size that the server then reports
+// for the window (its ConfigureNotify), which the game cannot have undone
+// yet, whatever it does next.
 int resize(Window window, int width, int height) {
     Display* display = openDisplay();
     XSetErrorHandler(recordXError);
+    XSelectInput(display, window, StructureNotifyMask);
     XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    XSync(display, False);  // the server has the new size before we ask for it
-    Window root;
-    int x, y;
-    unsigned w = 0, h = 0, border, depth;
-    XGetGeometry(display, window, &root, &x, &y, &w, &h, &border, &depth);
-    XCloseDisplay(display);
+    XSync(display, False);
     if (gXError != 0) {
         die("no such window");
     }
-    std::printf("width=%u height=%u\n", w, h);
-    return 0;
+    // The event follows the request at once; the count only bounds the wait.
+    for (int tries = 0; tries < 500; ++tries) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == ConfigureNotify && event.xconfigure.window == window) {
+                std::printf("width=%d height=%d\n", event.xconfigure.width, event.xconfigure.height);
+                XCloseDisplay(display);
+                return 0;
+            }
+        }
+        usleep(10000);
+    }
+    die("the server reported no new size");
 }
 
 struct Region {
