@@ -16,8 +16,10 @@ packages=(
     libstb-dev
     # a real window without a desktop: X server, input and screenshots
     xvfb xdotool imagemagick
-    # short MP3 tracks made for the sound tests
+    # the game's music, and short MP3 tracks made for the sound tests
     sox lame
+    # the game's images and icon (scripts/make-res.sh)
+    fonts-dejavu-core
 )
 
 missing=()

@@ -27,7 +27,12 @@ wait_for_size() {
     return 1
 }
 wait_for_size || fail "window is ${WIDTH}x${HEIGHT}, not 800x800"
-eval "$(geometry)"
+# The move to (100, 100) is carried out once start-up has loaded its images.
+for _ in $(seq 100); do
+    eval "$(geometry)"
+    [ "$X" = 100 ] && [ "$Y" = 100 ] && break
+    sleep 0.1
+done
 [ "$X" = 100 ] && [ "$Y" = 100 ] || fail "window at ($X, $Y), not (100, 100)"
 
 xdotool windowsize "$wid" 640 480
