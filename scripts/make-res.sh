@@ -246,7 +246,7 @@ make_squeak() {
     sox -R -n -r 44100 -c 1 -b 16 "$work/gap.wav" trim 0 0.05
     sox -R "$work/chirp1.wav" "$work/gap.wav" "$work/chirp2.wav" "$work/squeak.wav" \
         channels 2
-    lame --quiet --cbr -b 96 "$work/squeak.wav" "$1"
+    lame --quiet --cbr -b 128 --resample 44.1 "$work/squeak.wav" "$1"
 }
 
 case ${1:-all} in
