@@ -18,6 +18,9 @@ packages=(
     xvfb xdotool imagemagick
     # short MP3 tracks made for the sound tests
     sox lame
+    # the Debian package (CPack finds the program with file and its libraries'
+    # packages with dpkg-shlibdeps), and the checks of it and the menu entry
+    file dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()
