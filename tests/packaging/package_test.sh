@@ -59,7 +59,7 @@ for soname in $sonames; do
     [ -n "$owner" ] || fail "no installed package holds $soname"
     echo "$owner" >>"$owners"
     grep -qxF -f <(echo "$owner") <(names "$depends") ||
-        fail "the game links $soname from $(echo $owner), which is no dependency"
+        fail "the game links $soname from ${owner//$'\n'/ }, which is no dependency"
 done
 IFS=',' read -ra clauses <<<"$depends"
 for clause in "${clauses[@]}"; do
