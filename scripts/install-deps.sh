@@ -20,6 +20,9 @@ packages=(
     sox lame
     # the game's images and icon (scripts/make-res.sh)
     fonts-dejavu-core
+    # the Debian package (CPack finds the program with file and its libraries'
+    # packages with dpkg-shlibdeps), and the checks of it and the menu entry
+    file dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()
