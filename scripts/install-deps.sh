@@ -16,8 +16,13 @@ packages=(
     libstb-dev
     # a real window without a desktop: X server, input and screenshots
     xvfb xdotool imagemagick
-    # short MP3 tracks made for the sound tests
+    # the game's music, and short MP3 tracks made for the sound tests
     sox lame
+    # the game's images and icon (scripts/make-res.sh)
+    fonts-dejavu-core
+    # the Debian package (CPack finds the program with file and its libraries'
+    # packages with dpkg-shlibdeps), and the checks of it and the menu entry
+    file dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -294,17 +294,13 @@ scroll_to_edge top 400 2
 scroll_to_edge bottom 400 797
 
 # ---------------------------------------------------------------------------
-# GLUT takes a key release followed at once by a press of the same key with
-# the same time stamp for auto-repeat and drops both; a busy X server may
-# stamp queued presses in the same millisecond. A pointer movement between
-# presses keeps them apart, as a player's pauses would.
+# The zoom keys go to the window as events of their own (XSendEvent), not
+# through the server's keyboard: GLUT takes a release for auto-repeat, and
+# drops it with the next press, when the key is down again by the time it
+# handles the release, which a busy machine makes likely for a quick run of
+# presses of one key.
 press_keys() {
-    local args=() key i=0
-    for key in "$@"; do
-        args+=(mousemove --window "$wid" $((400 + i % 2)) 400 key "$key")
-        i=$((i + 1))
-    done
-    xdotool "${args[@]}"
+    xdotool key --window "$wid" --delay 20 "$@"
 }
 zoom() {
     local key=$1 times=$2 step keys=()
@@ -388,6 +384,9 @@ holds "($d_left + $d_right + 1) / 2 - 400 <= 3 && 400 - ($d_left + $d_right + 1)
 holds "$d_right - $d_left + 1 >= 0.4 * $expected_ring && $d_right - $d_left + 1 <= $expected_ring + 3" ||
     fail "$ring: not twice the root's width ($expected_ring pixels) across"
 echo "$ring; the root's tip at (400, $tip_row)"
+# From here on the tip is where the ring showed it: the stalk image's ends
+# may be softer than its middle.
+ring_row=$(calc "($d_top + $d_bottom + 1) / 2")
 
 behaviour "during a drag with the right button no ring shows, zoomed in"
 plant_box ring-off
@@ -420,20 +419,20 @@ xdotool mousemove --window "$wid" 400 "$(icalc "$base_row - 3")" mousedown 3 \
 poll "the screen is not the root alone" same_as cut-again ring-off
 xdotool mouseup 3
 
-# The ring sits on the tip and is twice the root's width across; its sides
+# The ring sits on the tip and is twice the root's width across. Its sides
 # just below the tip fall where nothing of the plant is: the root's stalk is
 # half as wide, and the shoots leave the tip upwards. Counts the dark pixels
-# there in a shot.
+# there in a shot, given the root's width measured just above its base.
 ring_sides() {
     measure s dark "$keep/$1.ppm" 0 "$(calc "$base_row - 12")" 800 "$(calc "$base_row - 2")"
     local width=$((s_right - s_left + 1))
-    local centre lower=$tip_row upper
+    local centre lower=$ring_row upper
     centre=$(calc "($s_left + $s_right + 1) / 2")
-    upper=$(calc "$tip_row + 0.6 * $width")
-    measure l dark "$keep/$1.ppm" "$(calc "$centre - 0.98 * $width")" "$lower" \
-        "$(calc "$centre - 0.62 * $width")" "$upper"
-    measure r dark "$keep/$1.ppm" "$(calc "$centre + 0.62 * $width + 1")" "$lower" \
-        "$(calc "$centre + 0.98 * $width + 1")" "$upper"
+    upper=$(calc "$ring_row + 0.5 * $width")
+    measure l dark "$keep/$1.ppm" "$(calc "$centre - 0.95 * $width")" "$lower" \
+        "$(calc "$centre - 0.6 * $width")" "$upper"
+    measure r dark "$keep/$1.ppm" "$(calc "$centre + 0.6 * $width")" "$lower" \
+        "$(calc "$centre + 0.95 * $width")" "$upper"
     ring_pixels=$((l_count + r_count))
     seen="root $width pixels wide; $ring_pixels dark pixels where the ring's sides would be"
 }
@@ -441,6 +440,7 @@ ring_sides() {
 behaviour "a left drag near the plant adds stems, and during it no ring shows"
 ring_sides after-resize
 [ "$ring_pixels" -ge 3 ] || fail "the ring around the lone root is not where it is looked for: $seen"
+echo "around the lone root: $seen"
 args=(mousemove --window "$wid" 400 "$(icalc "$base_row - 3")" mousedown 1)
 for step in $(seq 10); do
     args+=(mousemove --window "$wid" $((400 + step % 2)) "$(icalc "$base_row - 3 - $step * 2")")

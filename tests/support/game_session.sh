@@ -5,24 +5,32 @@
 #
 # Set before sourcing:
 #   game   the game's executable
-#   probe  the screen_probe executable
+#   probe  the screen_probe executable, for screenshots
 #   keep   folder for this run's screenshots, console output and res/ copy;
-#          emptied now, removed when the test passes, kept when it fails
+#          emptied now, removed when the test passes, kept when it fails.
+#          Without it the folder is a scratch one, always removed.
 # Then: behaviour "what is being checked" before each step, and fail "detail"
 # when a check does not hold; the message names the behaviour and the folder.
+# $out is the same folder, for tests that start the game themselves.
 
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-game=$(realpath "$game")
-probe=$(realpath "$probe")
+[ -n "${game:-}" ] && game=$(realpath "$game")
+[ -n "${probe:-}" ] && probe=$(realpath "$probe")
+scratch_only=0
+if [ -z "${keep:-}" ]; then
+    keep=$(mktemp -d)
+    scratch_only=1
+fi
 rm -rf "$keep"
 mkdir -p "$keep"
 keep=$(realpath "$keep")
+out=$keep
 
 pid=        # the running game
 wid=        # its window
 console=    # its standard output
 xvfb=
-behaviour="starting"
+behaviour=
 passed=0
 # Seconds a wait may take before it counts as a failure. Generous: the
 # machine may be busy with other builds, and a wait ends as soon as its
@@ -32,7 +40,7 @@ deadline=${VIZIDEV_TEST_DEADLINE:-30}
 session_cleanup() {
     [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-    if [ "$passed" = 1 ]; then
+    if [ "$passed" = 1 ] || [ "$scratch_only" = 1 ]; then
         rm -rf "$keep"
     else
         # PNGs open anywhere; the raw screenshots are only for the probe.
@@ -55,11 +63,13 @@ behaviour() {
 }
 
 fail() {
-    echo "FAIL: $behaviour: $*"
-    echo "Screenshots and console output are in $keep"
-    if [ -n "$console" ] && [ -s "$console" ]; then
+    echo "FAIL: ${behaviour:+$behaviour: }$*"
+    [ "$scratch_only" = 1 ] || echo "Screenshots and console output are in $keep"
+    local output=$console
+    [ -z "$output" ] && [ -f "$keep/stdout" ] && output=$keep/stdout
+    if [ -n "$output" ] && [ -s "$output" ]; then
         echo "Console output of the game:"
-        tail -n 20 "$console" | sed 's/^/  /'
+        tail -n 20 "$output" | sed 's/^/  /'
     fi
     exit 1
 }
@@ -181,12 +191,13 @@ start_game() {
 
 game_running() { [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; }
 
+# Usage: alive [when, for the message]
 alive() {
     game_running && return 0
     wait "$pid" 2>/dev/null
     local status=$?
     pid=
-    fail "the game died (exit status $status)"
+    fail "the game died${1:+ $*} (exit status $status)"
 }
 
 window_found() {
