@@ -253,7 +253,7 @@ root_in_view() {
 # than the rim. The rim is the outer half texel of the backdrop, which the
 # texture's clamping blends towards black.
 at_edge() {
-    local side=$2 black start width expected texel rim
+    local side=$2 start width expected texel
     shot "$1"
     measure e edges "$keep/$1.ppm" "$frame"
     black=$(eval echo "\$e_${side}_black")
@@ -267,13 +267,20 @@ at_edge() {
     holds "$black <= $rim && $start >= 0 && $start <= $rim &&
         $width >= $expected - $texel - 3 && $width <= $expected + 2"
 }
+# Every frame keeps the view inside the world before it draws, so the clear
+# colour never shows on the way to the edge either.
+reaches_edge() {
+    at_edge "$1-edge" "$1" && return 0
+    holds "$black <= $rim" || fail "the view went past the world's edge: $seen"
+    return 1
+}
 # Leaves the pointer in a band until the view meets the world's edge there,
 # then checks it stays there while the pointer rests in the band.
 scroll_to_edge() {
     local side=$1 x=$2 y=$3
     behaviour "the pointer in the $side edge band scrolls the view that way until the world's $side edge meets the window's"
     xdotool mousemove --window "$wid" "$x" "$y"
-    poll "the view did not reach the world's $side edge" at_edge "$side-edge" "$side"
+    poll "the view did not reach the world's $side edge" reaches_edge "$side"
     for _ in 1 2 3; do
         sleep 0.2 # the view must stay put: there is nothing to wait for
         at_edge "$side-edge" "$side" || fail "the view went on past the world's edge: $seen"

@@ -59,6 +59,7 @@ pass() {
 
 behaviour() {
     behaviour=$*
+    seen=
     echo "-- $behaviour"
 }
 
@@ -232,7 +233,10 @@ texture_lines() {
 
 # Ends the game with a signal or by closing its window, and waits for it to
 # go; sets exit_status. Usage: wait_for_exit WHAT
-exited() { ! kill -0 "$pid" 2>/dev/null; }
+exited() {
+    seen="process $pid still running"
+    ! kill -0 "$pid" 2>/dev/null
+}
 wait_for_exit() {
     poll "the game did not end after $1" exited
     wait "$pid" 2>/dev/null
