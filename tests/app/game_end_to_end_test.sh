@@ -20,7 +20,6 @@ keep=$3
 backdrop=3c96d2 # the plain backdrop's colour
 frame=d23c3c    # its frame: 8 texels of 512, so 0.5 world units inside each edge
 
-
 # The view as the game keeps it: centre (cx, cy) and half extent h in world
 # units. The first playing frame lifts the centre from (0, 5) to (0, 10).
 cx=0
@@ -50,6 +49,7 @@ grep -q "needs a graphical display" "$keep/no-display.out" ||
     fail "no clear message: $(cat "$keep/no-display.out")"
 [ "$(wc -l <"$keep/no-display.out")" -eq 1 ] || fail "more than one line: $(cat "$keep/no-display.out")"
 
+behaviour "a copy of res/ with the shipped files and a plain backdrop"
 start_display
 mkdir -p "$keep/play"
 prepare_res "$keep/play"

@@ -105,7 +105,8 @@ Image readPpm(const std::string& path) {
     }
     in.get();  // the single whitespace before the pixels
     image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
-    in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+    in.read(reinterpret_cast<char*>(image.rgb.data()),
+            static_cast<std::streamsize>(image.rgb.size()));
     if (!in) {
         die(path + " is cut short");
     }
@@ -243,7 +244,8 @@ int resize(Window window, int width, int height) {
             XEvent event;
             XNextEvent(display, &event);
             if (event.type == ConfigureNotify && event.xconfigure.window == window) {
-                std::printf("width=%d height=%d\n", event.xconfigure.width, event.xconfigure.height);
+                std::printf("width=%d height=%d\n", event.xconfigure.width,
+                            event.xconfigure.height);
                 XCloseDisplay(display);
                 return 0;
             }
@@ -287,7 +289,8 @@ struct Box {
         bottom = std::max(bottom, y);
     }
     void print() const {
-        std::printf("count=%ld left=%d top=%d right=%d bottom=%d\n", count, left, top, right, bottom);
+        std::printf("count=%ld left=%d top=%d right=%d bottom=%d\n", count, left, top, right,
+                    bottom);
     }
 };
 
@@ -330,7 +333,8 @@ int share(const Image& image, Rgb colour) {
             count += isColour(image.at(x, y), colour) ? 1 : 0;
         }
     }
-    std::printf("share=%.4f\n", static_cast<double>(count) / (static_cast<double>(image.width) * image.height));
+    std::printf("share=%.4f\n",
+                static_cast<double>(count) / (static_cast<double>(image.width) * image.height));
     return 0;
 }
 
@@ -388,8 +392,10 @@ int edges(const Image& image, Rgb frame) {
         bool vertical;  // its lines are columns
         bool fromEnd;
     };
-    const Side sides[] = {
-        {"left", true, false}, {"right", true, true}, {"top", false, false}, {"bottom", false, true}};
+    const Side sides[] = {{"left", true, false},
+                          {"right", true, true},
+                          {"top", false, false},
+                          {"bottom", false, true}};
     for (const Side& side : sides) {
         const int depth = side.vertical ? image.width : image.height;
         const int length = side.vertical ? image.height : image.width;
@@ -450,7 +456,8 @@ int sound(const std::string& path) {
     if (!in) {
         die("cannot open " + path);
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     int channels = 2;
     int rate = 44100;
     size_t start = 0;
@@ -470,8 +477,8 @@ int sound(const std::string& path) {
             } else if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
                 start = at + 8;
                 // Decoders that stream their output leave the size unset.
-                end = std::min(bytes.size(), size == 0 || size == 0xffffffffu ? bytes.size()
-                                                                               : start + size);
+                end = std::min(bytes.size(),
+                               size == 0 || size == 0xffffffffu ? bytes.size() : start + size);
                 found = true;
                 break;
             }
@@ -505,7 +512,8 @@ int sound(const std::string& path) {
             inWindow = 0;
         }
     }
-    const double rms = frames == 0 ? 0 : std::sqrt(sumSquares / (static_cast<double>(frames) * channels));
+    const double rms =
+        frames == 0 ? 0 : std::sqrt(sumSquares / (static_cast<double>(frames) * channels));
     std::printf("seconds=%.3f onset=%.3f peak=%d rms=%.0f\n", static_cast<double>(frames) / rate,
                 onset, peak, rms);
     return 0;
