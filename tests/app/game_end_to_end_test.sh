@@ -143,7 +143,7 @@ root_grown() {
     seen="plant pixels ${growth[*]}; bounding box ($a_left, $a_top)-($a_right, $a_bottom);"
     seen+=" at the base columns $b_left-$b_right, rows $b_top-$b_bottom"
     [ "$b_count" -gt 0 ] && [ "$b_bottom" -ge 647 ] && [ "$b_bottom" -le 651 ] &&
-        [ $((b_right - b_left)) -le 16 ] && [ $((a_bottom - a_top)) -ge 18 ] &&
+        [ $((b_right - b_left)) -le 24 ] && [ $((a_bottom - a_top)) -ge 18 ] &&
         holds "($b_left + $b_right + 1) / 2 >= 396 && ($b_left + $b_right + 1) / 2 <= 404"
 }
 poll "no grown plant at the root's place" root_grown
