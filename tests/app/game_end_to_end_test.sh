@@ -498,6 +498,49 @@ deadline=5 wait_for_exit "WM_DELETE_WINDOW"
 played_s=$(calc "($(now_ms) - $started_ms) / 1000")
 
 # ---------------------------------------------------------------------------
+behaviour "a title image of garbage and no music: start-up says so, and the game plays on in silence"
+mkdir -p "$keep/damaged"
+prepare_res "$keep/damaged"
+rm -f "$keep/damaged/res/images/titlescreen.tga" \
+    "$keep/damaged/res/audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3"
+for _ in $(seq 100); do echo "this is not a picture"; done >"$keep/damaged/res/images/titlescreen.tga"
+start_game damaged "$keep/damaged" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$keep/damaged.raw"
+find_window
+wait_for_start_up
+grep -q '^Loading texture ./res/images/titlescreen.tga\.\.\.cannot read\.$' "$console" ||
+    fail "no \"cannot read.\" for the garbage title image"
+[ "$(grep -c 'cannot read\.' "$console")" = 1 ] || fail "another image failed to load"
+grep -q '^Loading sounds\.\.\.done\.$' "$console" || fail "no \"Loading sounds...done.\""
+# The lost image's page is its quad, untextured: white from edge to edge.
+white_page() {
+    shot damaged-title
+    measure w share "$keep/damaged-title.ppm" ffffff
+    measure d dark "$keep/damaged-title.ppm"
+    seen="white covers $w_share of the window, $d_count dark pixels"
+    holds "$w_share >= 0.99 && $d_count == 0"
+}
+poll "the title page is not plain white" white_page
+xdotool mousemove --window "$wid" 400 400 click 1 click 1
+plant_shows() {
+    shot damaged-playing
+    plant_box damaged-playing
+    seen="$a_count dark pixels"
+    [ "$a_count" -gt 0 ]
+}
+poll "the playing screen shows no plant" plant_shows
+captured_second() {
+    local size
+    size=$(stat -c %s "$keep/damaged.raw" 2>/dev/null || echo 0)
+    seen="$size bytes captured"
+    [ "$size" -ge $((44100 * 4)) ]
+}
+poll "the sound output did not run" captured_second
+measure q sound "$keep/damaged.raw"
+[ "$q_peak" -eq 0 ] || fail "sound without the music file: peak $q_peak"
+kill -TERM "$pid"
+wait_for_exit "SIGTERM"
+
+# ---------------------------------------------------------------------------
 mkdir -p "$keep/shipped"
 prepare_res "$keep/shipped"
 for signal in INT TERM; do
