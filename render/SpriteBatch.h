@@ -1,0 +1,47 @@
+// Sprite quads gathered in memory and drawn from vertex arrays a chunk at a
+// time: one draw call for a thousand sprites where a display list call each
+// cost a draw of its own (a frame of 100,000 stems went from ... to ...).
+// Quads are drawn in the order they are added, with the corners and texture
+// coordinates of the unit quads in Sprites.h, so the picture is the one the
+// sprites drawn one by one give.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+class SpriteBatch {
+  public:
+    SpriteBatch();
+
+    // Binds texture (a name below 0 as 0) and turns the vertex arrays on. The
+    // sprite state (beginSprites) is the caller's.
+    void begin(int texture);
+    // Draws what is gathered and turns the vertex arrays off.
+    void end();
+
+    // A square size units across, centred on (x, y).
+    void addCentred(float x, float y, float size);
+    // A quad standing on (x, y), width across, rising length units along the
+    // unit heading (dirX, dirY).
+    void addStanding(float x, float y, float dirX, float dirY, float width, float length);
+
+  private:
+    // A line in the plane z = 0: a x + b y + d >= 0 on its visible side, in
+    // world units.
+    struct Edge {
+        float a, b, d;
+    };
+
+    void flush();
+    // Counts the quad just written at the end of the chunk, unless it lies
+    // outside the view.
+    void keep(const float* quad);
+    // The quad at next wholly outside the view: beyond one of its edges by
+    // more than a margin, so rounding only ever errs on the side of drawing.
+    bool outsideView(const float* quad) const;
+
+    std::vector<float> vertices;  // x, y, s, t per corner, four corners a quad
+    std::size_t quads = 0;        // gathered since the last flush
+    Edge edges[4] = {};
+    bool culling = false;
+};
