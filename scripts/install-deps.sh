@@ -18,6 +18,8 @@ packages=(
     xvfb xdotool imagemagick
     # short MP3 tracks made for the sound tests
     sox lame
+    # the benchmark table
+    python3
 )
 
 missing=()
