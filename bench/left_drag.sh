@@ -63,19 +63,19 @@ pid=
 missing=$(cd "$scratch" && grep -o 'cannot read' stdout | wc -l)
 # Frames of the last five seconds, and frame times by sprites per frame.
 awk -v missing="$missing" '
-    { t[NR] = $1; dt[NR] = $2; n[NR] = $3 }
+    { t[NR] = $1; dt[NR] = $2; n[NR] = $3; cpu[NR] = $4 }
     END {
         last = t[NR]
         for (i = 1; i <= NR; ++i) {
-            if (t[i] >= last - 5000) { frames++; sum += dt[i]; sprites += n[i] }
+            if (t[i] >= last - 5000) { frames++; sum += dt[i]; sprites += n[i]; cpusum += cpu[i] }
             bucket = int(n[i] / 10000)
-            if (n[i] > 0) { count[bucket]++; total[bucket] += dt[i] }
+            if (n[i] > 0) { count[bucket]++; total[bucket] += dt[i]; cputotal[bucket] += cpu[i] }
         }
-        printf "left drag: %d frames; last 5 s: %d frames, %.1f ms a frame, %.0f sprites a frame (%d images missing)\n",
-            NR, frames, sum / frames, sprites / frames, missing
+        printf "left drag: %d frames; last 5 s: %d frames, %.1f ms a frame (CPU %.1f ms), %.0f sprites a frame (%d images missing)\n",
+            NR, frames, sum / frames, cpusum / frames, sprites / frames, missing
         for (b = 0; b <= 50; ++b) {
             if (count[b] > 0) {
-                printf "  %6d to %6d sprites: %4d frames, %7.1f ms a frame\n", b * 10000, b * 10000 + 9999, count[b], total[b] / count[b]
+                printf "  %6d to %6d sprites: %4d frames, %7.1f ms a frame (CPU %.1f ms)\n", b * 10000, b * 10000 + 9999, count[b], total[b] / count[b], cputotal[b] / count[b]
             }
         }
     }' "$log"

@@ -36,6 +36,8 @@ class Stem {
     Stem(const Stem&) = delete;
     Stem& operator=(const Stem&) = delete;
 
+    // The first call also makes the stems' shared sprites (render/Sprites.h),
+    // which needs a GL context.
     void attach(Stem* parent, int depth);
     // Advances this stem and then everything below it, in pre-order.
     void update(float dt);

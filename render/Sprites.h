@@ -5,9 +5,9 @@
 // or the alpha test turns them off again and leaves the colour opaque white.
 #pragma once
 
-// Stalk and joint sprites, shared by every stem; -1 until made. The plant's
-// passes draw the stalk and joint quads in batches (SpriteBatch) with these
-// textures; the two lists are kept as the sprites' one-quad form.
+// Stalk and joint sprites, shared by every stem; -1 until made. The plant is
+// drawn in batches (SpriteBatch) bound to the two textures; the two lists are
+// still made, each a bind and one quad, but nothing in the game calls them.
 extern int gStalkList;
 extern int gStalkTexture;
 extern int gJointList;
