@@ -327,35 +327,25 @@ void BM_FrameCpuReference(benchmark::State& state) {
 
 }  // namespace
 
+namespace {
+
 // Timed on the wall clock, with the CPU time of every thread beside it: the
 // GL's own threads do most of a frame's work.
-BENCHMARK(BM_Frame)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameReference)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond);
+void wholeFrames(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Arg(100000)->UseRealTime()->MeasureProcessCPUTime();
+    b->Unit(benchmark::kMillisecond);
+}
+
 // Timed by the main thread's CPU time; a short minimum, since every frame also
 // waits for the GL to finish, which takes far longer than what is timed.
-BENCHMARK(BM_FrameCpu)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->MinTime(0.05)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameCpuReference)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->MinTime(0.05)
-    ->Unit(benchmark::kMillisecond);
+void mainThreadWork(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->MinTime(0.05);
+    b->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Frame)->Apply(wholeFrames);
+BENCHMARK(BM_FrameReference)->Apply(wholeFrames);
+BENCHMARK(BM_FrameCpu)->Apply(mainThreadWork);
+BENCHMARK(BM_FrameCpuReference)->Apply(mainThreadWork);
