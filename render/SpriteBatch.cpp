@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -84,27 +85,38 @@ void SpriteBatch::flush() {
     }
 }
 
-bool SpriteBatch::outsideView(const float* quad) const {
+bool SpriteBatch::outsideView(float x, float y, float acrossX, float acrossY, float alongX,
+                              float alongY) const {
     if (!culling) {
         return false;
     }
+    // The largest value of an edge's line over the quad: at its base, plus
+    // half its width towards the line, plus its length where that leads on.
+    // Most quads are in view, and their bases on the inner side of every edge.
     for (const Edge& edge : edges) {
-        bool allBeyond = true;
-        for (int corner = 0; corner < 4 && allBeyond; ++corner) {
-            const float* p = quad + corner * 4;
-            allBeyond = edge.a * p[0] + edge.b * p[1] + edge.d < -kCullMargin;
+        const float atBase = edge.a * x + edge.b * y + edge.d;
+        if (atBase >= -kCullMargin) {
+            continue;
         }
-        if (allBeyond) {
+        const float across = std::fabs(edge.a * acrossX + edge.b * acrossY);
+        const float along = std::max(edge.a * alongX + edge.b * alongY, 0.0f);
+        if (atBase + across + along < -kCullMargin) {
             return true;
         }
     }
     return false;
 }
 
-void SpriteBatch::keep(const float* quad) {
-    if (outsideView(quad)) {
-        return;  // its corners are overwritten by the next quad
+void SpriteBatch::addQuad(float x, float y, float acrossX, float acrossY, float alongX,
+                          float alongY) {
+    if (outsideView(x, y, acrossX, acrossY, alongX, alongY)) {
+        return;
     }
+    float* out = vertices.data() + quads * kFloatsPerQuad;
+    putCorner(out, x - acrossX, y - acrossY, 0, 1);
+    putCorner(out, x + acrossX, y + acrossY, 1, 1);
+    putCorner(out, x + acrossX + alongX, y + acrossY + alongY, 1, 0);
+    putCorner(out, x - acrossX + alongX, y - acrossY + alongY, 0, 0);
     if (++quads == kChunkQuads) {
         flush();
     }
@@ -112,26 +124,10 @@ void SpriteBatch::keep(const float* quad) {
 
 void SpriteBatch::addCentred(float x, float y, float size) {
     const float half = size * 0.5f;
-    float* quad = vertices.data() + quads * kFloatsPerQuad;
-    float* out = quad;
-    putCorner(out, x - half, y - half, 0, 1);
-    putCorner(out, x + half, y - half, 1, 1);
-    putCorner(out, x + half, y + half, 1, 0);
-    putCorner(out, x - half, y + half, 0, 0);
-    keep(quad);
+    addQuad(x, y - half, half, 0, 0, size);
 }
 
 void SpriteBatch::addStanding(float x, float y, float dirX, float dirY, float width, float length) {
     // Across is the heading turned a quarter clockwise.
-    const float acrossX = dirY * width * 0.5f;
-    const float acrossY = -dirX * width * 0.5f;
-    const float alongX = dirX * length;
-    const float alongY = dirY * length;
-    float* quad = vertices.data() + quads * kFloatsPerQuad;
-    float* out = quad;
-    putCorner(out, x - acrossX, y - acrossY, 0, 1);
-    putCorner(out, x + acrossX, y + acrossY, 1, 1);
-    putCorner(out, x + acrossX + alongX, y + acrossY + alongY, 1, 0);
-    putCorner(out, x - acrossX + alongX, y - acrossY + alongY, 0, 0);
-    keep(quad);
+    addQuad(x, y, dirY * width * 0.5f, -dirX * width * 0.5f, dirX * length, dirY * length);
 }

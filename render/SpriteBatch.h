@@ -33,12 +33,14 @@ class SpriteBatch {
     };
 
     void flush();
-    // Counts the quad just written at the end of the chunk, unless it lies
-    // outside the view.
-    void keep(const float* quad);
-    // The quad at next wholly outside the view: beyond one of its edges by
-    // more than a margin, so rounding only ever errs on the side of drawing.
-    bool outsideView(const float* quad) const;
+    // The quad standing on (x, y) with half its width along across, rising
+    // along along: corners (x, y) - across, + across, + across + along and
+    // - across + along, in that order.
+    void addQuad(float x, float y, float acrossX, float acrossY, float alongX, float alongY);
+    // That quad wholly outside the view: beyond one of its edges by more than
+    // a margin, so that rounding only ever errs on the side of drawing.
+    bool outsideView(float x, float y, float acrossX, float acrossY, float alongX,
+                     float alongY) const;
 
     std::vector<float> vertices;  // x, y, s, t per corner, four corners a quad
     std::size_t quads = 0;        // gathered since the last flush
