@@ -4,6 +4,9 @@
 // - Frame: camera, backdrop, plant and glFinish, against the same quads drawn
 //   from one prepared vertex array each for joints and stalks, with the same
 //   textures and state: what the drawing costs beyond the GL's own work.
+// - FrameOneByOne: the same frame with the plant drawn as the game drew it
+//   before its stems were batched, one display list call a sprite, each under
+//   a matrix of its own: what the batches bought.
 // - FrameCpu: the main thread's CPU time for the update, one nearest-stem
 //   search and issuing the frame's drawing (up to, not including, the wait in
 //   glFinish), against one pass of the same arithmetic over a flat array of
@@ -104,6 +107,44 @@ void BM_Frame(benchmark::State& state) {
     }
     countStems(state, grown.stems);
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+}
+
+void BM_FrameOneByOne(benchmark::State& state) {
+    GrownPlant& grown = grownPlant(static_cast<std::size_t>(state.range(0)));
+    warmUp(grown.plant);
+    for (auto _ : state) {
+        beginFrame();
+        for (Stem* root : grown.plant.roots) {
+            beginSprites(1, 1, 1, 1);
+            walkPreorder(*root, [](Stem& stem) {
+                if (!(stem.width > stem.length)) {
+                    return false;
+                }
+                const float s = stem.width * 0.5f;
+                glPushMatrix();
+                glTranslatef(stem.x, stem.y, 0);
+                glScalef(s, s, 1);
+                glCallList(static_cast<GLuint>(gJointList));
+                glPopMatrix();
+                return true;
+            });
+            endSprites();
+            beginSprites(0, 0, 0, 1);
+            walkPreorder(*root, [](Stem& stem) {
+                glPushMatrix();
+                glTranslatef(stem.x, stem.y, 0);
+                glRotatef(stem.sway + stem.angle - 90, 0, 0, 1);
+                glScalef(stem.width, stem.length, 1);
+                glCallList(static_cast<GLuint>(gStalkList));
+                glPopMatrix();
+                return true;
+            });
+            endSprites();
+        }
+        drawRing(grown.plant);
+        glFinish();
+    }
+    countStems(state, grown.stems);
 }
 
 // Corners x, y, s, t of the unit quads of Sprites.h, placed as the passes
@@ -347,5 +388,6 @@ void mainThreadWork(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Frame)->Apply(wholeFrames);
 BENCHMARK(BM_FrameReference)->Apply(wholeFrames);
+BENCHMARK(BM_FrameOneByOne)->Apply(wholeFrames);
 BENCHMARK(BM_FrameCpu)->Apply(mainThreadWork);
 BENCHMARK(BM_FrameCpuReference)->Apply(mainThreadWork);

@@ -4,13 +4,16 @@
 # the given time, driven by xdotool on an Xvfb display of its own. The game
 # runs from the current folder, so it shows whatever ./res holds (untextured
 # quads where the images are missing). bench/frame_log_preload.cpp logs every
-# frame; prints how long the frames took as the plant grew.
-# Usage: left_drag.sh path/to/vizidev path/to/libvizidev_frame_log.so seconds log
+# frame; prints how long the frames took as the plant grew. With "whole" at
+# the end the view is first zoomed out over the whole world, so that no stem
+# is ever out of view and the sprites a frame draws are all the plant's.
+# Usage: left_drag.sh path/to/vizidev path/to/libvizidev_frame_log.so seconds log [whole]
 set -u
 game=$(realpath "$1")
 preload=$(realpath "$2")
 seconds=$3
 log=$(realpath -m "$4")
+view=${5:-}
 
 scratch=$(mktemp -d)
 xvfb=
@@ -44,6 +47,12 @@ xdotool mousemove --window "$wid" 400 400 click 1
 sleep 0.3
 xdotool click 1
 sleep 0.3
+if [ "$view" = whole ]; then
+    for _ in $(seq 12); do
+        xdotool key --window "$wid" w 2>/dev/null
+        sleep 0.05
+    done
+fi
 
 # One move every 20 ms along a slow figure over the middle of the window,
 # clear of the bands along its edges that scroll the view.

@@ -91,6 +91,23 @@ def frame_rows(frame):
              "%.2f wall, %.2f CPU" % (wall, cpu), goal])
 
 
+def before_rows(frame):
+    for stems in (10000, 100000):
+        fig = find(frame, "BM_Frame/%d" % stems)
+        old = find(frame, "BM_FrameOneByOne/%d" % stems)
+        problem = broken(fig) or broken(old)
+        what = "playing frame drawn one display list a sprite, as before, %s stems" % (
+            "{:,}".format(int(old["stems"])) if old and "stems" in old else stems)
+        if problem:
+            row([what, problem, "", "", ""])
+            continue
+        row([what,
+             "%.1f ms wall, %.1f ms CPU" % (ms(old), ms(old, "cpu_time")),
+             "batched %.1f ms wall, %.1f ms CPU" % (ms(fig), ms(fig, "cpu_time")),
+             "%.2f wall, %.2f CPU" % (ms(old) / ms(fig), ms(old, "cpu_time") / ms(fig, "cpu_time")),
+             "what the batches bought"])
+
+
 def cpu_rows(frame):
     for stems in (1000, 10000, 100000):
         fig = find(frame, "BM_FrameCpu/%d" % stems)
@@ -205,6 +222,7 @@ def main():
     row(["figure", "measured", "reference in the same run", "ratio", "goal"])
     row(["---"] * 5)
     frame_rows(frame)
+    before_rows(frame)
     cpu_rows(frame)
     tga_rows(tga)
     startup_rows(startup)
