@@ -4,10 +4,11 @@
 // It exists for speed alone. A grown plant's stems lie all over the heap in the
 // order they budded, so a walk from stem to stem waits on memory at nearly
 // every step. Running down this array and fetching the stems a few entries
-// ahead, plant_bench measured at 110,000 stems: update 40 ns a stem against 133
-// by the tree walk, nearest-tip search 4 ns against 98. Every walk that covers
-// the whole plant in every frame (update, search, the stalks) goes through it;
-// the stems and their rules know nothing of it.
+// ahead is what bench/plant_bench measures against the tree walk: at 110,000
+// stems the update takes 0.7 and the nearest-tip search 0.15 to 0.25 of the
+// tree walk's time (docs/PERFORMANCE.md). Every walk that covers the whole
+// plant in every frame (update, search, stalks) goes through it; the stems and
+// their rules know nothing of it.
 //
 // It follows the shoots that its own update buds and the cuts made through its
 // prune; any other change to the trees' shape (stemTreeVersion) has it rebuilt

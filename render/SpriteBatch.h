@@ -1,9 +1,11 @@
 // Sprite quads gathered in memory and drawn from vertex arrays a chunk at a
-// time: one draw call for a thousand sprites where a display list call each
-// cost a draw of its own (a frame of 100,000 stems went from ... to ...).
-// Quads are drawn in the order they are added, with the corners and texture
-// coordinates of the unit quads in Sprites.h, so the picture is the one the
-// sprites drawn one by one give.
+// time: one draw call for a thousand sprites, where a display list call each
+// cost a draw of its own. bench/frame_bench, on a plant of 116,000 stems: a
+// frame costs 1.3 times less CPU than with a list call a sprite, as much as one
+// vertex array holding every quad (docs/PERFORMANCE.md). Quads are drawn in the
+// order they are added, with the corners and texture coordinates of the unit
+// quads in Sprites.h, so the picture is the one the sprites drawn one by one
+// give.
 #pragma once
 
 #include <cstddef>
