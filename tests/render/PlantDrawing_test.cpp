@@ -335,8 +335,9 @@ TEST_F(PlantDrawing, BatchesDrawTheSamePictureAsOneSpriteAtATime) {
     struct View {
         double centreX, centreY, offsetZ;
     };
-    // Close on the trunks, half the world, and all of it.
-    for (const View& view : {View{0, 6, -2}, View{0, 10, -8}, View{0, 16, -16}}) {
+    // At least minimumShare of the window shows the plant, so that the
+    // pictures are worth comparing.
+    auto compareAt = [&plant](const View& view, std::size_t minimumShare) {
         SCOPED_TRACE(::testing::Message() << "view at distance " << -view.offsetZ);
         Camera::instance().offsetX = -view.centreX;
         Camera::instance().offsetY = -view.centreY;
@@ -356,12 +357,21 @@ TEST_F(PlantDrawing, BatchesDrawTheSamePictureAsOneSpriteAtATime) {
             differing += largestChannelStep(batched[i], oneByOne[i]) > 8;
             plantPixels += !sameColour(oneByOne[i], kWhite);
         }
-        // A picture worth comparing: the plant covers a good part of the window.
-        EXPECT_GT(plantPixels, oneByOne.size() / 20);
+        EXPECT_GT(plantPixels * minimumShare, oneByOne.size());
         // Rounding may move a quad's edge across a pixel centre, nothing more.
         EXPECT_LE(differing, oneByOne.size() / 200)
             << differing << " pixels differ, of " << plantPixels << " showing the plant";
+    };
+    // Close on the trunks, half the world, and all of it.
+    for (const View& view : {View{0, 6, -2}, View{0, 10, -8}, View{0, 16, -16}}) {
+        compareAt(view, 20);
     }
+    // Cuts made straight on the stems, behind the plant's back, show too:
+    // only the two roots are left.
+    plant.hovered = plant.roots[1];
+    plant.roots[0]->prune();
+    plant.roots[1]->prune();
+    compareAt(View{0, 6, -2}, 1000);
     clearPlant(plant);
 }
 
