@@ -301,6 +301,58 @@ std::vector<Record> records(const Plant& plant) {
     return out;
 }
 
+// One frame's arithmetic over the records: the update (sway, width, base at
+// the parent's tip, tip), the search, and the stalks' corners a chunk at a
+// time. Apart, so that a profiler can count it alone.
+[[gnu::noinline]] void flatArrayFrame(std::vector<Record>& stems, std::vector<float>& chunk,
+                                      float px, float py) {
+    for (Record& r : stems) {
+        r.age += kFrame;
+        const double rate = std::min(r.depth * 0.25, 4.0);
+        r.sway = static_cast<float>(std::sin(r.age * rate) * 10.0);
+        r.width = static_cast<float>((r.height + 1) * 0.05);
+        if (r.parent >= 0) {
+            const Record& p = stems[static_cast<std::size_t>(r.parent)];
+            r.x = p.x + p.tipX;
+            r.y = p.y + p.tipY;
+        }
+        const double radians = degToRad(r.angle + r.sway);
+        r.tipX = static_cast<float>(std::cos(radians) * (r.length * 0.8));
+        r.tipY = static_cast<float>(std::sin(radians) * (r.length * 0.8));
+    }
+    float best = 1.0e9f;
+    std::size_t bestIndex = 0;
+    for (std::size_t k = 0; k < stems.size(); ++k) {
+        const float dx = px - (stems[k].x + stems[k].tipX);
+        const float dy = py - (stems[k].y + stems[k].tipY);
+        const float d = dx * dx + dy * dy;
+        if (d < best) {
+            best = d;
+            bestIndex = k;
+        }
+    }
+    benchmark::DoNotOptimize(bestIndex);
+    std::size_t quads = 0;
+    for (const Record& r : stems) {
+        const double along = r.length * 0.8;
+        const float c = static_cast<float>(r.tipX / along);
+        const float s = static_cast<float>(r.tipY / along);
+        const float ax = s * r.width * 0.5f;
+        const float ay = -c * r.width * 0.5f;
+        const float bx = c * r.length;
+        const float by = s * r.length;
+        const float corners[16] = {
+            r.x - ax,      r.y - ay,      0, 1, r.x + ax,      r.y + ay,      1, 1,
+            r.x + ax + bx, r.y + ay + by, 1, 0, r.x - ax + bx, r.y - ay + by, 0, 0};
+        std::copy(corners, corners + 16, chunk.data() + quads * 16);
+        if (++quads == 1024) {
+            benchmark::ClobberMemory();
+            quads = 0;
+        }
+    }
+    benchmark::ClobberMemory();
+}
+
 void BM_FrameCpuReference(benchmark::State& state) {
     GrownPlant& grown = grownPlant(static_cast<std::size_t>(state.range(0)));
     std::vector<Record> stems = records(grown.plant);
@@ -309,57 +361,7 @@ void BM_FrameCpuReference(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         const double start = threadSeconds();
-        // The update: sway, width, base at the parent's tip, the tip.
-        for (Record& r : stems) {
-            r.age += kFrame;
-            const double rate = std::min(r.depth * 0.25, 4.0);
-            r.sway = static_cast<float>(std::sin(r.age * rate) * 10.0);
-            r.width = static_cast<float>((r.height + 1) * 0.05);
-            if (r.parent >= 0) {
-                const Record& p = stems[static_cast<std::size_t>(r.parent)];
-                r.x = p.x + p.tipX;
-                r.y = p.y + p.tipY;
-            }
-            const double radians = degToRad(r.angle + r.sway);
-            r.tipX = static_cast<float>(std::cos(radians) * (r.length * 0.8));
-            r.tipY = static_cast<float>(std::sin(radians) * (r.length * 0.8));
-        }
-        // The search.
-        const float px = points.x(i);
-        const float py = points.y(i);
-        float best = 1.0e9f;
-        std::size_t bestIndex = 0;
-        for (std::size_t k = 0; k < stems.size(); ++k) {
-            const float dx = px - (stems[k].x + stems[k].tipX);
-            const float dy = py - (stems[k].y + stems[k].tipY);
-            const float d = dx * dx + dy * dy;
-            if (d < best) {
-                best = d;
-                bestIndex = k;
-            }
-        }
-        benchmark::DoNotOptimize(bestIndex);
-        // The stalks' corners, a chunk at a time.
-        std::size_t quads = 0;
-        for (const Record& r : stems) {
-            const double along = r.length * 0.8;
-            const float c = static_cast<float>(r.tipX / along);
-            const float s = static_cast<float>(r.tipY / along);
-            const float ax = s * r.width * 0.5f;
-            const float ay = -c * r.width * 0.5f;
-            const float bx = c * r.length;
-            const float by = s * r.length;
-            float* q = chunk.data() + quads * 16;
-            const float corners[16] = {
-                r.x - ax,      r.y - ay,      0, 1, r.x + ax,      r.y + ay,      1, 1,
-                r.x + ax + bx, r.y + ay + by, 1, 0, r.x - ax + bx, r.y - ay + by, 0, 0};
-            std::copy(corners, corners + 16, q);
-            if (++quads == 1024) {
-                benchmark::ClobberMemory();
-                quads = 0;
-            }
-        }
-        benchmark::ClobberMemory();
+        flatArrayFrame(stems, chunk, points.x(i), points.y(i));
         state.SetIterationTime(threadSeconds() - start);
         ++i;
     }
