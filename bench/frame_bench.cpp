@@ -32,6 +32,7 @@
 #include "render/Sprites.h"
 #include "support/BenchPlant.h"
 #include "support/BenchWindow.h"
+#include "tests/support/OneSpriteAtATime.h"
 #include "view/Camera.h"
 
 namespace {
@@ -72,18 +73,6 @@ void countStems(benchmark::State& state, std::size_t stems) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void drawRing(const Plant& plant) {
-    const Stem& stem = *plant.hovered;
-    const float s = 2 * stem.width;
-    beginSprites(0, 0, 0, 1);
-    glPushMatrix();
-    glTranslatef(stem.x + stem.tipOffsetX(), stem.y + stem.tipOffsetY(), 0);
-    glScalef(s, s, 1);
-    glCallList(static_cast<GLuint>(plant.selectorList));
-    glPopMatrix();
-    endSprites();
-}
-
 void beginFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Camera::instance().apply();
@@ -114,34 +103,7 @@ void BM_FrameOneByOne(benchmark::State& state) {
     warmUp(grown.plant);
     for (auto _ : state) {
         beginFrame();
-        for (Stem* root : grown.plant.roots) {
-            beginSprites(1, 1, 1, 1);
-            walkPreorder(*root, [](Stem& stem) {
-                if (!(stem.width > stem.length)) {
-                    return false;
-                }
-                const float s = stem.width * 0.5f;
-                glPushMatrix();
-                glTranslatef(stem.x, stem.y, 0);
-                glScalef(s, s, 1);
-                glCallList(static_cast<GLuint>(gJointList));
-                glPopMatrix();
-                return true;
-            });
-            endSprites();
-            beginSprites(0, 0, 0, 1);
-            walkPreorder(*root, [](Stem& stem) {
-                glPushMatrix();
-                glTranslatef(stem.x, stem.y, 0);
-                glRotatef(stem.sway + stem.angle - 90, 0, 0, 1);
-                glScalef(stem.width, stem.length, 1);
-                glCallList(static_cast<GLuint>(gStalkList));
-                glPopMatrix();
-                return true;
-            });
-            endSprites();
-        }
-        drawRing(grown.plant);
+        drawOneSpriteAtATime(grown.plant);
         glFinish();
     }
     countStems(state, grown.stems);
@@ -214,7 +176,7 @@ void BM_FrameReference(benchmark::State& state) {
         beginSprites(0, 0, 0, 1);
         drawArray(quads.stalks, gStalkTexture);
         endSprites();
-        drawRing(grown.plant);
+        drawSelectorRing(grown.plant);
         glFinish();
     }
     glDisableClientState(GL_VERTEX_ARRAY);

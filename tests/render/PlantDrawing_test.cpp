@@ -11,9 +11,9 @@
 #include "app/World.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
-#include "plant/StemWalk.h"
 #include "render/Sprites.h"
 #include "support/GlTestContext.h"
+#include "support/OneSpriteAtATime.h"
 #include "support/StemTree.h"
 #include "support/TestImages.h"
 #include "view/Camera.h"
@@ -220,47 +220,6 @@ TEST_F(PlantDrawing, BuildSpriteListLeavesAnExistingListAlone) {
     EXPECT_GT(list, 0);
     EXPECT_GT(texture, 0);
     EXPECT_TRUE(glIsList(static_cast<GLuint>(list)));
-}
-
-// The plant drawn the way the game drew it before its stems were batched:
-// every sprite its own display list call under its own matrix.
-void drawOneSpriteAtATime(Plant& plant) {
-    for (Stem* root : plant.roots) {
-        beginSprites(1, 1, 1, 1);
-        walkPreorder(*root, [](Stem& stem) {
-            if (!(stem.width > stem.length)) {
-                return false;
-            }
-            const float s = stem.width * 0.5f;
-            glPushMatrix();
-            glTranslatef(stem.x, stem.y, 0);
-            glScalef(s, s, 1);
-            glCallList(static_cast<GLuint>(gJointList));
-            glPopMatrix();
-            return true;
-        });
-        endSprites();
-        beginSprites(0, 0, 0, 1);
-        walkPreorder(*root, [](Stem& stem) {
-            glPushMatrix();
-            glTranslatef(stem.x, stem.y, 0);
-            glRotatef(stem.sway + stem.angle - 90, 0, 0, 1);
-            glScalef(stem.width, stem.length, 1);
-            glCallList(static_cast<GLuint>(gStalkList));
-            glPopMatrix();
-            return true;
-        });
-        endSprites();
-    }
-    const Stem& hovered = *plant.hovered;
-    const float s = 2 * hovered.width;
-    beginSprites(0, 0, 0, 1);
-    glPushMatrix();
-    glTranslatef(hovered.x + hovered.tipOffsetX(), hovered.y + hovered.tipOffsetY(), 0);
-    glScalef(s, s, 1);
-    glCallList(static_cast<GLuint>(plant.selectorList));
-    glPopMatrix();
-    endSprites();
 }
 
 std::vector<Rgba> readWindow() {
