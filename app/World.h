@@ -1,4 +1,5 @@
 // The world's rectangle (bounds in world units) and its three full images.
+// Defined under render/: loadImages and the three draws (render/WorldImages.cpp).
 #pragma once
 
 class World {
@@ -7,7 +8,6 @@ class World {
 
     void setBounds(double top, double right, double bottom, double left);
 
-    // Images and drawing, in render/WorldImages.cpp.
     void loadImages();
     void drawBackground();
     void drawTitle();

@@ -1,43 +1,23 @@
-// Time per stem of the frame's plant update and of the nearest-tip search, on
+// Time per stem of the frame's plant update and of the nearest-tip search on
 // a plant of about 100,000 stems grown the way a player grows one, and on a
-// small one whose stems all stay in the caches.
+// small one whose stems all stay in the caches; each next to the same walk
+// made stem to stem through the tree, which is what the plant's flat list of
+// stems (plant/StemList.h) saves.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <vector>
 
 #include "app/World.h"
 #include "plant/Plant.h"
-#include "plant/Random.h"
 #include "plant/Stem.h"
 #include "render/Sprites.h"
+#include "support/BenchPlant.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60;  // s
 
-void collect(Stem* stem, std::vector<Stem*>& out) {
-    std::vector<Stem*> pending{stem};
-    while (!pending.empty()) {
-        Stem* s = pending.back();
-        pending.pop_back();
-        out.push_back(s);
-        pending.insert(pending.end(), s->children.begin(), s->children.end());
-    }
-}
-
-std::vector<Stem*> allStems(Plant& plant) {
-    std::vector<Stem*> stems;
-    for (Stem* root : plant.roots) {
-        collect(root, stems);
-    }
-    return stems;
-}
-
-// Grows a plant as a left drag does, budding stems at random between frames,
-// until it holds the target number of stems; then lets every stem settle in
-// the grown state, as most stems of a big plant are.
 struct BigPlant {
     Plant plant;
     std::size_t stems = 0;
@@ -46,28 +26,7 @@ struct BigPlant {
         World::instance().setBounds(32, 16, 0, -16);
         // There is no GL context here: the stems' sprites count as made.
         gStalkList = gStalkTexture = gJointList = gJointTexture = 0;
-        randomInt(1);  // the one-time seeding from the clock
-        std::srand(12345);
-
-        Stem* root = new Stem();
-        root->attach(nullptr, 0);
-        root->y = 3.75f;
-        plant.addRoot(root);
-
-        std::vector<Stem*> all = allStems(plant);
-        while (all.size() < target) {
-            for (std::size_t i = 0; i < target / 500; ++i) {
-                all[static_cast<std::size_t>(std::rand()) % all.size()]->bud();
-            }
-            for (int frame = 0; frame < 30; ++frame) {
-                plant.update(kFrame);
-            }
-            all = allStems(plant);
-        }
-        for (Stem* stem : all) {
-            stem->state = Grown;
-        }
-        stems = all.size();
+        stems = growPlant(plant, target, 12345);
     }
 };
 
@@ -94,6 +53,18 @@ void BM_PlantUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_PlantUpdate)->Arg(2000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// Stem::update on each root: the same steps, stem to stem through the tree.
+void BM_TreeWalkUpdate(benchmark::State& state) {
+    BigPlant& big = bigPlant(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        for (Stem* root : big.plant.roots) {
+            root->update(kFrame);
+        }
+    }
+    perStem(state, big.stems);
+}
+BENCHMARK(BM_TreeWalkUpdate)->Arg(2000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 // Pointer positions spread over the world, as a moving pointer gives them.
 std::vector<float> searchPoints() {
     std::vector<float> points;
@@ -116,6 +87,24 @@ void BM_PlantFindNearest(benchmark::State& state) {
     perStem(state, big.stems);
 }
 BENCHMARK(BM_PlantFindNearest)->Arg(2000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Stem::searchNearest on each root.
+void BM_TreeWalkFindNearest(benchmark::State& state) {
+    BigPlant& big = bigPlant(static_cast<std::size_t>(state.range(0)));
+    big.plant.update(kFrame);
+    const std::vector<float> points = searchPoints();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        NearestSearch search{big.plant.roots.front(), 1.0e9f};
+        for (Stem* root : big.plant.roots) {
+            root->searchNearest(search, points[i], points[i + 1]);
+        }
+        benchmark::DoNotOptimize(search.best);
+        i = (i + 2) % points.size();
+    }
+    perStem(state, big.stems);
+}
+BENCHMARK(BM_TreeWalkFindNearest)->Arg(2000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // A frame with one pointer movement: the search after an update finds the
 // tips of the stems without children still to be worked out.

@@ -1,5 +1,6 @@
 // Decoding time of TgaImage::read next to stb_image on the same 2048 by 2048
-// 24-bit files, uncompressed and run-length, written to a temp folder at start.
+// files: 24 and 32 bits, uncompressed and run-length, stored top row first and
+// bottom row first; written to a scratch folder at start.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -19,75 +20,101 @@ namespace {
 
 constexpr int kSize = 2048;  // px, both ways
 
+struct Kind {
+    const char* name;
+    int bits;  // 24 or 32
+    bool runLength;
+    bool topDown;  // descriptor bit 5
+};
+
+const Kind kKinds[] = {
+    {"raw24_bottom_up", 24, false, false}, {"raw24_top_down", 24, false, true},
+    {"rle24_bottom_up", 24, true, false},  {"rle24_top_down", 24, true, true},
+    {"raw32_bottom_up", 32, false, false}, {"raw32_top_down", 32, false, true},
+    {"rle32_bottom_up", 32, true, false},  {"rle32_top_down", 32, true, true},
+};
+
 // Flat 16-pixel blocks with patches of noise, so that the run-length file
-// holds both run and raw packets, as painted textures do.
-std::vector<uint8_t> pictureBgr() {
-    std::vector<uint8_t> bgr;
-    bgr.reserve(static_cast<size_t>(kSize) * kSize * 3);
+// holds both run and raw packets, as painted textures do; alpha has flat
+// areas and soft edges.
+std::vector<uint8_t> picture(int bytesPerPixel) {
+    std::vector<uint8_t> pixels;
+    pixels.reserve(static_cast<size_t>(kSize) * kSize * static_cast<size_t>(bytesPerPixel));
     uint32_t noise = 12345;
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
+            uint8_t b;
+            uint8_t g;
+            uint8_t r;
             if ((x / 64 + y / 64) % 3 == 0) {
                 noise = noise * 1664525u + 1013904223u;
-                bgr.insert(bgr.end(),
-                           {static_cast<uint8_t>(noise >> 8), static_cast<uint8_t>(noise >> 16),
-                            static_cast<uint8_t>(noise >> 24)});
+                b = static_cast<uint8_t>(noise >> 8);
+                g = static_cast<uint8_t>(noise >> 16);
+                r = static_cast<uint8_t>(noise >> 24);
             } else {
-                bgr.insert(bgr.end(), {static_cast<uint8_t>((x >> 4) * 37),
-                                       static_cast<uint8_t>((y >> 4) * 11),
-                                       static_cast<uint8_t>((x >> 4) ^ (y >> 4))});
+                b = static_cast<uint8_t>((x >> 4) * 37);
+                g = static_cast<uint8_t>((y >> 4) * 11);
+                r = static_cast<uint8_t>((x >> 4) ^ (y >> 4));
+            }
+            pixels.insert(pixels.end(), {b, g, r});
+            if (bytesPerPixel == 4) {
+                pixels.push_back(static_cast<uint8_t>(x % 256 < 128 ? 255 : (x * 3) & 0xFF));
             }
         }
     }
-    return bgr;
+    return pixels;
 }
 
-std::vector<uint8_t> header(uint8_t type) {
-    return {0,          0,  type, 0, 0, 0, 0, 0, 0, 0, 0, 0, kSize & 0xFF, kSize >> 8, kSize & 0xFF,
-            kSize >> 8, 24, 0};
-}
-
-bool samePixel(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+std::vector<uint8_t> header(const Kind& kind) {
+    return {0,
+            0,
+            static_cast<uint8_t>(kind.runLength ? 10 : 2),
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            kSize & 0xFF,
+            kSize >> 8,
+            kSize & 0xFF,
+            kSize >> 8,
+            static_cast<uint8_t>(kind.bits),
+            static_cast<uint8_t>(kind.topDown ? 0x20 : 0)};
 }
 
 // Greedy: two or more equal pixels make a run packet, anything else raw ones.
-std::vector<uint8_t> runLength(const std::vector<uint8_t>& bgr) {
+std::vector<uint8_t> runLength(const std::vector<uint8_t>& pixels, size_t size) {
+    auto same = [&pixels, size](size_t a, size_t b) {
+        return std::equal(&pixels[size * a], &pixels[size * a] + size, &pixels[size * b]);
+    };
     std::vector<uint8_t> out;
-    const size_t count = bgr.size() / 3;
+    const size_t count = pixels.size() / size;
     size_t i = 0;
     while (i < count) {
         size_t run = 1;
-        while (i + run < count && run < 128 && samePixel(&bgr[3 * i], &bgr[3 * (i + run)])) {
+        while (i + run < count && run < 128 && same(i, i + run)) {
             ++run;
         }
         if (run >= 2) {
             out.push_back(static_cast<uint8_t>(0x80 | (run - 1)));
-            out.insert(out.end(), &bgr[3 * i], &bgr[3 * i] + 3);
+            out.insert(out.end(), &pixels[size * i], &pixels[size * i] + size);
             i += run;
             continue;
         }
         size_t raw = 1;
         while (i + raw < count && raw < 128 &&
-               !(i + raw + 1 < count && samePixel(&bgr[3 * (i + raw)], &bgr[3 * (i + raw + 1)]))) {
+               !(i + raw + 1 < count && same(i + raw, i + raw + 1))) {
             ++raw;
         }
         out.push_back(static_cast<uint8_t>(raw - 1));
-        out.insert(out.end(), &bgr[3 * i], &bgr[3 * (i + raw)]);
+        out.insert(out.end(), &pixels[size * i], &pixels[size * (i + raw)]);
         i += raw;
     }
     return out;
-}
-
-void writeFile(const std::string& path, const std::vector<uint8_t>& head,
-               const std::vector<uint8_t>& body) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return;
-    }
-    fwrite(head.data(), 1, head.size(), file);
-    fwrite(body.data(), 1, body.size(), file);
-    fclose(file);
 }
 
 class BenchFiles {
@@ -99,20 +126,31 @@ class BenchFiles {
             return;
         }
         folder = pattern;
-        const std::vector<uint8_t> bgr = pictureBgr();
-        raw = (folder / "raw24.tga").string();
-        rle = (folder / "rle24.tga").string();
-        writeFile(raw, header(2), bgr);
-        writeFile(rle, header(10), runLength(bgr));
+        for (const Kind& kind : kKinds) {
+            const size_t size = static_cast<size_t>(kind.bits / 8);
+            const std::vector<uint8_t> pixels = picture(static_cast<int>(size));
+            const std::vector<uint8_t> body = kind.runLength ? runLength(pixels, size) : pixels;
+            const std::vector<uint8_t> head = header(kind);
+            FILE* file = fopen(path(kind).c_str(), "wb");
+            if (file == nullptr) {
+                continue;
+            }
+            fwrite(head.data(), 1, head.size(), file);
+            fwrite(body.data(), 1, body.size(), file);
+            fclose(file);
+        }
     }
     ~BenchFiles() {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
 
+    std::string path(const Kind& kind) const {
+        return (folder / (std::string(kind.name) + ".tga")).string();
+    }
+
+  private:
     std::filesystem::path folder;
-    std::string raw;
-    std::string rle;
 };
 
 const BenchFiles& files() {
@@ -120,19 +158,15 @@ const BenchFiles& files() {
     return instance;
 }
 
-const std::string& pathOf(bool runLengthFile) {
-    return runLengthFile ? files().rle : files().raw;
-}
-
-void setCounters(benchmark::State& state, bool runLengthFile) {
-    state.SetBytesProcessed(
-        static_cast<int64_t>(state.iterations()) *
-        static_cast<int64_t>(std::filesystem::file_size(pathOf(runLengthFile))));
+void setCounters(benchmark::State& state, const std::string& path) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(std::filesystem::file_size(path)));
     state.counters["pixels/s"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kSize * kSize, benchmark::Counter::kIsRate);
 }
 
-// Both decoders must give the same RGBA bytes, or the times compare nothing.
+// Both decoders must give the same RGBA bytes, top row first, or the times
+// compare nothing.
 bool decodersAgree(const std::string& path) {
     TgaImage image;
     int width = 0;
@@ -147,8 +181,8 @@ bool decodersAgree(const std::string& path) {
     return agree;
 }
 
-void tgaImageRead(benchmark::State& state, bool runLengthFile) {
-    const std::string& path = pathOf(runLengthFile);
+void tgaImageRead(benchmark::State& state, const Kind* kind) {
+    const std::string path = files().path(*kind);
     if (!decodersAgree(path)) {
         state.SkipWithError("TgaImage and stb_image decode differently");
         return;
@@ -161,11 +195,11 @@ void tgaImageRead(benchmark::State& state, bool runLengthFile) {
         }
         benchmark::DoNotOptimize(image.pixels);
     }
-    setCounters(state, runLengthFile);
+    setCounters(state, path);
 }
 
-void stbiLoad(benchmark::State& state, bool runLengthFile) {
-    const std::string& path = pathOf(runLengthFile);
+void stbiLoad(benchmark::State& state, const Kind* kind) {
+    const std::string path = files().path(*kind);
     for (auto _ : state) {
         int width = 0;
         int height = 0;
@@ -178,12 +212,21 @@ void stbiLoad(benchmark::State& state, bool runLengthFile) {
         benchmark::DoNotOptimize(pixels);
         stbi_image_free(pixels);
     }
-    setCounters(state, runLengthFile);
+    setCounters(state, path);
 }
 
-}  // namespace
+bool registerAll() {
+    for (const Kind& kind : kKinds) {
+        benchmark::RegisterBenchmark((std::string("TgaImageRead/") + kind.name).c_str(),
+                                     tgaImageRead, &kind)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("StbiLoad/") + kind.name).c_str(), stbiLoad,
+                                     &kind)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}
 
-BENCHMARK_CAPTURE(tgaImageRead, raw24, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(stbiLoad, raw24, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(tgaImageRead, rle24, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(stbiLoad, rle24, true)->Unit(benchmark::kMillisecond);
+const bool registered = registerAll();
+
+}  // namespace

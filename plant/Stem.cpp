@@ -16,12 +16,6 @@ uint64_t gTreeVersion = 0;
 
 }  // namespace
 
-// Never destroyed, since gPlant's destructor walks through it at exit.
-std::vector<Stem*>& stemWalkStack() {
-    static std::vector<Stem*>* stack = new std::vector<Stem*>();
-    return *stack;
-}
-
 uint64_t stemTreeVersion() {
     return gTreeVersion;
 }
@@ -147,11 +141,10 @@ void Stem::destroyDescendants() {
     // Post-order, first child first: each stem is destroyed after everything
     // below it. A stem stays on the stack under its children and is destroyed
     // when it comes up again with its list emptied.
-    std::vector<Stem*>& stack = stemWalkStack();
-    const std::size_t base = stack.size();
+    std::vector<Stem*> stack;
     pushChildren(stack, children);
     children.clear();
-    while (stack.size() > base) {
+    while (!stack.empty()) {
         Stem* stem = stack.back();
         if (!stem->children.empty()) {
             pushChildren(stack, stem->children);

@@ -1,6 +1,7 @@
 // One segment of the plant: a tree node that owns its children and links back
 // to its parent. Positions and lengths in world units, angles in degrees
 // (anticlockwise from +x), times in seconds.
+// Defined under render/: drawJoints (render/StemDrawing.cpp).
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,8 @@ struct NearestSearch {
 };
 
 // Counts changes to the shape of every tree of stems: each addChild and each
-// destroyed stem. A walker that keeps its own list of stems (the plant) knows
-// from it when the list is out of date.
+// destroyed stem. Whatever keeps a copy of a tree's shape (StemList) knows from
+// it, at the cost of one comparison, when the copy is out of date.
 uint64_t stemTreeVersion();
 
 class Stem {
@@ -35,9 +36,14 @@ class Stem {
     Stem(const Stem&) = delete;
     Stem& operator=(const Stem&) = delete;
 
+    // The first call also makes the stems' shared sprites (render/Sprites.h),
+    // which needs a GL context.
     void attach(Stem* parent, int depth);
     // Advances this stem and then everything below it, in pre-order.
     void update(float dt);
+    // Advances this stem alone; shoots it buds are appended to children and
+    // not advanced.
+    void advance(float dt);
     void addChild(Stem* child);
     void recomputeHeight();
     void prune();
@@ -51,10 +57,15 @@ class Stem {
         return tipY;
     }
     void searchNearest(NearestSearch& search, float x, float y);
+    // Squared distance from a point to the tip, in square world units.
+    float tipDistanceSq(float px, float py) const {
+        const float dx = px - (x + tipOffsetX());
+        const float dy = py - (y + tipOffsetY());
+        return dx * dx + dy * dy;
+    }
 
-    // Drawing passes, called on a root; they cover everything below it.
+    // Called on a root: the joints of its thick stems, which sit near it.
     void drawJoints();
-    void drawStalks();
 
     float growthSeed;  // [0, 1): fixes both growing time and full length
     float x = 0;       // base
@@ -73,18 +84,6 @@ class Stem {
     Stem* parent = nullptr;       // not owned; null for a root
 
   private:
-    // The plant steps its stems through a list of its own (Plant::update).
-    friend class Plant;
-
-    // Steps this stem alone, without its children; shoots budded here are
-    // appended to children.
-    void advance(float dt);
-    // Squared distance from a point to the tip, in square world units.
-    float tipDistanceSq(float px, float py) const {
-        const float dx = px - (x + tipOffsetX());
-        const float dy = py - (y + tipOffsetY());
-        return dx * dx + dy * dy;
-    }
     void refreshTip() const {
         if (angle + sway != tipHeading || length != tipLength) {
             computeTip();

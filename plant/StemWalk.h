@@ -7,11 +7,6 @@
 
 #include "plant/Stem.h"
 
-// The stack every walk shares. Each walk uses only the part above the size it
-// found, so a walk started inside another (a destructor during a prune)
-// leaves the outer one intact.
-std::vector<Stem*>& stemWalkStack();
-
 // Pushed last to first, so the first child comes off the stack first.
 inline void pushChildren(std::vector<Stem*>& stack, const std::vector<Stem*>& children) {
     for (std::size_t i = children.size(); i-- > 0;) {
@@ -21,13 +16,12 @@ inline void pushChildren(std::vector<Stem*>& stack, const std::vector<Stem*>& ch
 
 // Visits root and the stems below it in pre-order, children in order. The
 // children are read after the visit, so shoots it adds are walked too; where
-// visit returns false the walk does not descend.
+// visit returns false the walk does not descend. Each walk has a stack of its
+// own, so a walk may start inside another (a destructor during a prune).
 template <typename Visit>
 void walkPreorder(Stem& root, Visit visit) {
-    std::vector<Stem*>& stack = stemWalkStack();
-    const std::size_t base = stack.size();
-    stack.push_back(&root);
-    while (stack.size() > base) {
+    std::vector<Stem*> stack{&root};
+    while (!stack.empty()) {
         Stem* stem = stack.back();
         stack.pop_back();
         if (visit(*stem)) {

@@ -1,12 +1,44 @@
 // Drawing the plant: joints, then stalks, root by root, then the selector ring.
 #include <GL/gl.h>
 
+#include <cstddef>
+
 #include "plant/Plant.h"
 #include "plant/Stem.h"
+#include "plant/StemList.h"
+#include "render/SpriteBatch.h"
 #include "render/Sprites.h"
 
 namespace {
+
 const char* const kSelectorImage = "./res/images/selector.tga";
+
+// The stalks of the root listed at first and of every stem below it, in
+// pre-order; returns the entry after the last of them.
+std::size_t drawStalks(const StemList& stems, std::size_t first) {
+    const std::vector<StemList::Entry>& entries = stems.entries();
+    beginSprites(0, 0, 0, 1);
+    SpriteBatch batch;
+    batch.begin(gStalkTexture);
+    std::size_t i = first;
+    do {
+        stems.prefetch(i + StemList::kLookAhead);
+        const Stem& stem = *entries[i].stem;
+        // A stalk of length 0 covers nothing, and has no heading to read from
+        // its tip, which lies along the heading at 0.8 of the length.
+        if (stem.length != 0) {
+            const double along = stem.length * 0.8;
+            batch.addStanding(stem.x, stem.y, static_cast<float>(stem.tipOffsetX() / along),
+                              static_cast<float>(stem.tipOffsetY() / along), stem.width,
+                              stem.length);
+        }
+        ++i;
+    } while (i < entries.size() && entries[i].level > 0);
+    batch.end();
+    endSprites();
+    return i;
+}
+
 }  // namespace
 
 void Plant::init() {
@@ -15,9 +47,11 @@ void Plant::init() {
 }
 
 void Plant::draw() {
+    stems.sync();
+    std::size_t next = 0;
     for (Stem* root : roots) {
         root->drawJoints();
-        root->drawStalks();
+        next = drawStalks(stems, next);
     }
     if (hovered == nullptr) {
         return;

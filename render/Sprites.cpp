@@ -46,6 +46,17 @@ void drawBaseAnchoredQuad() {
     glEnd();
 }
 
+unsigned int compileQuadList(int texture, void (*quad)()) {
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    {
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+        quad();
+    }
+    glEndList();
+    return list;
+}
+
 void buildSpriteList(int& list, int& texture, const char* path) {
     if (list >= 0) {
         return;
@@ -54,13 +65,7 @@ void buildSpriteList(int& list, int& texture, const char* path) {
     if (texture < 0) {
         texture = loadTexture(path, false, false);
     }
-    list = static_cast<int>(glGenLists(1));
-    glNewList(static_cast<GLuint>(list), GL_COMPILE);
-    {
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
-        drawCentredQuad();
-    }
-    glEndList();
+    list = static_cast<int>(compileQuadList(texture, drawCentredQuad));
 }
 
 void buildStemSprites() {
@@ -68,11 +73,7 @@ void buildStemSprites() {
         gStalkTexture = loadTexture(kStalkImage, false, false);
     }
     if (gStalkList < 0) {
-        gStalkList = static_cast<int>(glGenLists(1));
-        glNewList(static_cast<GLuint>(gStalkList), GL_COMPILE);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(gStalkTexture));
-        drawBaseAnchoredQuad();
-        glEndList();
+        gStalkList = static_cast<int>(compileQuadList(gStalkTexture, drawBaseAnchoredQuad));
     }
     buildSpriteList(gJointList, gJointTexture, kJointImage);
 }

@@ -5,7 +5,9 @@
 // or the alpha test turns them off again and leaves the colour opaque white.
 #pragma once
 
-// Stalk and joint sprites, shared by every stem; -1 until made.
+// Stalk and joint sprites, shared by every stem; -1 until made. The plant is
+// drawn in batches (SpriteBatch) bound to the two textures; the two lists are
+// still made, each a bind and one quad, but nothing in the game calls them.
 extern int gStalkList;
 extern int gStalkTexture;
 extern int gJointList;
@@ -23,6 +25,11 @@ void buildStemSprites();
 // along +y.
 void drawCentredQuad();
 void drawBaseAnchoredQuad();
+
+// A new display list holding a bind of texture and one unit quad drawn by
+// quad. Texture name 0 (a failed load) is bound all the same: the quad then
+// shows untextured in the current colour.
+unsigned int compileQuadList(int texture, void (*quad)());
 
 // Texturing, blending (by source alpha) and the alpha test (alpha > 0) on,
 // with the pass's colour; the end puts them off and the colour back to white.

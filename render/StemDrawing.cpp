@@ -1,8 +1,7 @@
-// The two drawing passes over a stem and everything below it, in pre-order.
-#include <GL/gl.h>
-
+// The joints of a root's thick stems, in one batch.
 #include "plant/Stem.h"
 #include "plant/StemWalk.h"
+#include "render/SpriteBatch.h"
 #include "render/Sprites.h"
 
 void Stem::drawJoints() {
@@ -10,44 +9,18 @@ void Stem::drawJoints() {
     if (root) {
         beginSprites(1, 1, 1, 1);
     }
-    walkPreorder(*this, [](Stem& stem) {
-        // Only stems wider than long get a joint, and the descent stops at
-        // the first that is not: thick stems sit near the root.
+    SpriteBatch batch;
+    batch.begin(gJointTexture);
+    // Only stems wider than long get a joint, and the descent stops at the
+    // first that is not: thick stems sit near the root, so this walk is short.
+    walkPreorder(*this, [&batch](Stem& stem) {
         if (!(stem.width > stem.length)) {
             return false;
         }
-        const float s = stem.width * 0.5f;
-        glPushMatrix();
-        {
-            glTranslatef(stem.x, stem.y, 0);
-            glScalef(s, s, 1);
-            glCallList(static_cast<GLuint>(gJointList));
-        }
-        glPopMatrix();
+        batch.addCentred(stem.x, stem.y, stem.width * 0.5f);
         return true;
     });
-    if (root) {
-        endSprites();
-    }
-}
-
-void Stem::drawStalks() {
-    const bool root = parent == nullptr;
-    if (root) {
-        beginSprites(0, 0, 0, 1);
-    }
-    walkPreorder(*this, [](Stem& stem) {
-        // The stalk stands on the base, turned from straight up.
-        glPushMatrix();
-        {
-            glTranslatef(stem.x, stem.y, 0);
-            glRotatef(stem.sway + stem.angle - 90, 0, 0, 1);
-            glScalef(stem.width, stem.length, 1);
-            glCallList(static_cast<GLuint>(gStalkList));
-        }
-        glPopMatrix();
-        return true;
-    });
+    batch.end();
     if (root) {
         endSprites();
     }

@@ -13,19 +13,6 @@ const char* const kBackgroundImage = "./res/images/background2.tga";
 const char* const kTitleImage = "./res/images/titlescreen.tga";
 const char* const kInstructionsImage = "./res/images/instructions.tga";
 
-// Texture name 0 (a failed load) is bound all the same: the quad then shows
-// untextured in the current colour.
-unsigned int compileImageList(int texture) {
-    const GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    {
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
-        drawCentredQuad();
-    }
-    glEndList();
-    return list;
-}
-
 // At distance 0.5 under the 90 degree projection the visible half-extent is
 // 0.5, so the unit quad fills the window whatever the camera does.
 void drawPage(unsigned int list) {
@@ -46,9 +33,10 @@ void drawPage(unsigned int list) {
 
 void World::loadImages() {
     backgroundTexture = loadTexture(kBackgroundImage, false, false);
-    backgroundList = compileImageList(backgroundTexture);
-    titleList = compileImageList(loadTexture(kTitleImage, false, false));
-    instructionsList = compileImageList(loadTexture(kInstructionsImage, false, false));
+    backgroundList = compileQuadList(backgroundTexture, drawCentredQuad);
+    titleList = compileQuadList(loadTexture(kTitleImage, false, false), drawCentredQuad);
+    instructionsList =
+        compileQuadList(loadTexture(kInstructionsImage, false, false), drawCentredQuad);
 }
 
 void World::drawBackground() {

@@ -23,6 +23,8 @@ packages=(
     # the Debian package (CPack finds the program with file and its libraries'
     # packages with dpkg-shlibdeps), and the checks of it and the menu entry
     file dpkg-dev lintian desktop-file-utils appstream
+    # the benchmark table
+    python3
 )
 
 missing=()

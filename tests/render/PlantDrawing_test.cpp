@@ -2,14 +2,19 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/World.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
 #include "render/Sprites.h"
 #include "support/GlTestContext.h"
+#include "support/OneSpriteAtATime.h"
+#include "support/StemTree.h"
 #include "support/TestImages.h"
 #include "view/Camera.h"
 
@@ -215,6 +220,118 @@ TEST_F(PlantDrawing, BuildSpriteListLeavesAnExistingListAlone) {
     EXPECT_GT(list, 0);
     EXPECT_GT(texture, 0);
     EXPECT_TRUE(glIsList(static_cast<GLuint>(list)));
+}
+
+std::vector<Rgba> readWindow() {
+    std::vector<Rgba> pixels(800 * 800);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, 800, 800, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+int largestChannelStep(Rgba a, Rgba b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+// A stalk with soft, half-transparent sides and a red disc for the joints, so
+// that blending and the alpha test both shape the picture.
+void writeSpriteImages(const WorkingFolder& folder) {
+    std::vector<Rgba> stalk;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const int fromEdge = std::min(x, 7 - x);
+            stalk.push_back({40, 160, 40, static_cast<uint8_t>(std::min(255, fromEdge * 90))});
+        }
+    }
+    writeTga(folder.image("vizidevStalk_green.tga"), 8, 32, stalk, true);
+    std::vector<Rgba> disc;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const int dx = 2 * x - 15;
+            const int dy = 2 * y - 15;
+            disc.push_back({220, 30, 30, static_cast<uint8_t>(dx * dx + dy * dy < 225 ? 255 : 0)});
+        }
+    }
+    writeTga(folder.image("circle_black.tga"), 16, 16, disc, true);
+    writeTga(folder.image("selector.tga"), 16, 16, disc, true);
+}
+
+TEST_F(PlantDrawing, BatchesDrawTheSamePictureAsOneSpriteAtATime) {
+    writeSpriteImages(folder);
+    gJointList = gJointTexture = -1;
+    gStalkList = gStalkTexture = -1;
+    testing::internal::CaptureStdout();
+
+    // Two plants grown by their own budding and by bud requests as a left
+    // drag makes them, side by side so that their branches cross.
+    Plant plant;
+    plant.init();
+    seedRandom(31);
+    for (float x : {-2.0f, 2.0f}) {
+        Stem* root = new Stem();
+        root->attach(nullptr, 0);
+        root->x = x;
+        root->y = 3.75f;
+        plant.addRoot(root);
+    }
+    std::vector<Stem*> stems = preorder(plant.roots);
+    while (stems.size() < 3000) {
+        for (std::size_t i = 0; i < stems.size() / 20 + 1; ++i) {
+            stems[static_cast<std::size_t>(std::rand()) % stems.size()]->bud();
+        }
+        for (int frame = 0; frame < 30; ++frame) {
+            plant.update(1.0f / 60);
+        }
+        stems = preorder(plant.roots);
+    }
+    plant.hovered = stems[stems.size() / 3];
+    testing::internal::GetCapturedStdout();
+    const std::size_t joints = static_cast<std::size_t>(std::count_if(
+        stems.begin(), stems.end(), [](const Stem* s) { return s->width > s->length; }));
+    ASSERT_GT(joints, 5u);
+
+    struct View {
+        double centreX, centreY, offsetZ;
+    };
+    // At least minimumShare of the window shows the plant, so that the
+    // pictures are worth comparing.
+    auto compareAt = [&plant](const View& view, std::size_t minimumShare) {
+        SCOPED_TRACE(::testing::Message() << "view at distance " << -view.offsetZ);
+        Camera::instance().offsetX = -view.centreX;
+        Camera::instance().offsetY = -view.centreY;
+        Camera::instance().offsetZ = view.offsetZ;
+        Camera::instance().apply();
+
+        drawPlant(plant);
+        expectDrawStateRestored();
+        const std::vector<Rgba> batched = readWindow();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawOneSpriteAtATime(plant);
+        const std::vector<Rgba> oneByOne = readWindow();
+
+        std::size_t differing = 0;
+        std::size_t plantPixels = 0;
+        for (std::size_t i = 0; i < oneByOne.size(); ++i) {
+            differing += largestChannelStep(batched[i], oneByOne[i]) > 8;
+            plantPixels += !sameColour(oneByOne[i], kWhite);
+        }
+        EXPECT_GT(plantPixels * minimumShare, oneByOne.size());
+        // Rounding may move a quad's edge across a pixel centre, nothing more.
+        EXPECT_LE(differing, oneByOne.size() / 200)
+            << differing << " pixels differ, of " << plantPixels << " showing the plant";
+    };
+    // Close on the trunks, half the world, and all of it.
+    for (const View& view : {View{0, 6, -2}, View{0, 10, -8}, View{0, 16, -16}}) {
+        compareAt(view, 20);
+    }
+    // Cuts made straight on the stems, behind the plant's back, show too:
+    // only the two roots are left.
+    plant.hovered = plant.roots[1];
+    plant.roots[0]->prune();
+    plant.roots[1]->prune();
+    compareAt(View{0, 6, -2}, 1000);
+    clearPlant(plant);
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#include "support/BenchPlant.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "plant/Plant.h"
+#include "plant/Random.h"
+#include "plant/Stem.h"
+
+std::vector<Stem*> stemsInPreorder(const Plant& plant) {
+    std::vector<Stem*> order;
+    std::vector<Stem*> pending(plant.roots.rbegin(), plant.roots.rend());
+    while (!pending.empty()) {
+        Stem* stem = pending.back();
+        pending.pop_back();
+        order.push_back(stem);
+        pending.insert(pending.end(), stem->children.rbegin(), stem->children.rend());
+    }
+    return order;
+}
+
+std::size_t growPlant(Plant& plant, std::size_t target, unsigned seed) {
+    randomInt(1);  // the one-time seeding from the clock, so that ours holds
+    std::srand(seed);
+    Stem* root = new Stem();
+    root->attach(nullptr, 0);
+    root->y = 3.75f;
+    plant.addRoot(root);
+
+    std::vector<Stem*> stems = stemsInPreorder(plant);
+    while (stems.size() < target) {
+        // Fewer requests near the target, which the plant then overshoots less.
+        const std::size_t requests = std::min(stems.size() / 20, (target - stems.size()) / 4) + 1;
+        for (std::size_t i = 0; i < requests; ++i) {
+            stems[static_cast<std::size_t>(std::rand()) % stems.size()]->bud();
+        }
+        for (int frame = 0; frame < 10; ++frame) {
+            plant.update(1.0f / 60);
+        }
+        stems = stemsInPreorder(plant);
+    }
+    for (Stem* stem : stems) {
+        stem->state = Grown;
+    }
+    return stems.size();
+}
