@@ -25,6 +25,8 @@ packages=(
     file dpkg-dev lintian desktop-file-utils appstream
     # the benchmark table
     python3
+    # the soak test reads the number of stems from the running game
+    gdb
 )
 
 missing=()
