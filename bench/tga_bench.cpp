@@ -1,5 +1,8 @@
 // Decoding time of TgaImage::read next to stb_image on the same 2048 by 2048
-// 24-bit files, uncompressed and run-length, written to a temp folder at start.
+// files, written to a temp folder at start: 24 and 32 bits, uncompressed and
+// run-length, rows stored top-down and bottom-up. Each kind runs as
+// "TgaImage/<kind>" and "stb/<kind>", e.g. "TgaImage/32bit_raw_topdown" and
+// "stb/32bit_raw_topdown"; their ratio is the figure.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -19,76 +22,112 @@ namespace {
 
 constexpr int kSize = 2048;  // px, both ways
 
+struct Kind {
+    int depth;  // bits per pixel in the file
+    bool runLength;
+    bool topDown;
+
+    std::string name() const {
+        return std::to_string(depth) + "bit_" + (runLength ? "rle" : "raw") + "_" +
+               (topDown ? "topdown" : "bottomup");
+    }
+};
+
 // Flat 16-pixel blocks with patches of noise, so that the run-length file
-// holds both run and raw packets, as painted textures do.
-std::vector<uint8_t> pictureBgr() {
-    std::vector<uint8_t> bgr;
-    bgr.reserve(static_cast<size_t>(kSize) * kSize * 3);
+// holds both run and raw packets, as painted textures do. Top row first, in
+// file byte order (B, G, R, A); alpha varies with the blocks.
+std::vector<uint8_t> picture(int bytesPerPixel) {
+    std::vector<uint8_t> out;
+    out.reserve(static_cast<size_t>(kSize) * kSize * bytesPerPixel);
     uint32_t noise = 12345;
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
+            uint8_t p[4];
             if ((x / 64 + y / 64) % 3 == 0) {
                 noise = noise * 1664525u + 1013904223u;
-                bgr.insert(bgr.end(),
-                           {static_cast<uint8_t>(noise >> 8), static_cast<uint8_t>(noise >> 16),
-                            static_cast<uint8_t>(noise >> 24)});
+                p[0] = static_cast<uint8_t>(noise >> 8);
+                p[1] = static_cast<uint8_t>(noise >> 16);
+                p[2] = static_cast<uint8_t>(noise >> 24);
             } else {
-                bgr.insert(bgr.end(), {static_cast<uint8_t>((x >> 4) * 37),
-                                       static_cast<uint8_t>((y >> 4) * 11),
-                                       static_cast<uint8_t>((x >> 4) ^ (y >> 4))});
+                p[0] = static_cast<uint8_t>((x >> 4) * 37);
+                p[1] = static_cast<uint8_t>((y >> 4) * 11);
+                p[2] = static_cast<uint8_t>((x >> 4) ^ (y >> 4));
             }
+            p[3] = static_cast<uint8_t>(((x >> 5) + (y >> 5)) * 29);
+            out.insert(out.end(), p, p + bytesPerPixel);
         }
     }
-    return bgr;
+    return out;
 }
 
-std::vector<uint8_t> header(uint8_t type) {
-    return {0,          0,  type, 0, 0, 0, 0, 0, 0, 0, 0, 0, kSize & 0xFF, kSize >> 8, kSize & 0xFF,
-            kSize >> 8, 24, 0};
+std::vector<uint8_t> rowsReversed(const std::vector<uint8_t>& pixels, int bytesPerPixel) {
+    const size_t rowBytes = static_cast<size_t>(kSize) * bytesPerPixel;
+    std::vector<uint8_t> out;
+    out.reserve(pixels.size());
+    for (int y = kSize - 1; y >= 0; --y) {
+        out.insert(out.end(), pixels.begin() + static_cast<std::ptrdiff_t>(rowBytes * y),
+                   pixels.begin() + static_cast<std::ptrdiff_t>(rowBytes * (y + 1)));
+    }
+    return out;
 }
 
-bool samePixel(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+std::vector<uint8_t> header(const Kind& kind) {
+    const uint8_t type = kind.runLength ? 10 : 2;
+    const uint8_t descriptor =
+        static_cast<uint8_t>((kind.topDown ? 0x20 : 0) | (kind.depth == 32 ? 8 : 0));
+    return {0,
+            0,
+            type,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            kSize & 0xFF,
+            kSize >> 8,
+            kSize & 0xFF,
+            kSize >> 8,
+            static_cast<uint8_t>(kind.depth),
+            descriptor};
 }
 
 // Greedy: two or more equal pixels make a run packet, anything else raw ones.
-std::vector<uint8_t> runLength(const std::vector<uint8_t>& bgr) {
+std::vector<uint8_t> runLength(const std::vector<uint8_t>& pixels, int n) {
+    auto same = [&](size_t a, size_t b) {
+        return std::equal(&pixels[n * a], &pixels[n * a] + n, &pixels[n * b]);
+    };
     std::vector<uint8_t> out;
-    const size_t count = bgr.size() / 3;
+    const size_t count = pixels.size() / n;
     size_t i = 0;
     while (i < count) {
         size_t run = 1;
-        while (i + run < count && run < 128 && samePixel(&bgr[3 * i], &bgr[3 * (i + run)])) {
+        while (i + run < count && run < 128 && same(i, i + run)) {
             ++run;
         }
         if (run >= 2) {
             out.push_back(static_cast<uint8_t>(0x80 | (run - 1)));
-            out.insert(out.end(), &bgr[3 * i], &bgr[3 * i] + 3);
+            out.insert(out.end(), &pixels[n * i], &pixels[n * i] + n);
             i += run;
             continue;
         }
         size_t raw = 1;
         while (i + raw < count && raw < 128 &&
-               !(i + raw + 1 < count && samePixel(&bgr[3 * (i + raw)], &bgr[3 * (i + raw + 1)]))) {
+               !(i + raw + 1 < count && same(i + raw, i + raw + 1))) {
             ++raw;
         }
         out.push_back(static_cast<uint8_t>(raw - 1));
-        out.insert(out.end(), &bgr[3 * i], &bgr[3 * (i + raw)]);
+        out.insert(out.end(), &pixels[n * i], &pixels[n * (i + raw)]);
         i += raw;
     }
     return out;
 }
 
-void writeFile(const std::string& path, const std::vector<uint8_t>& head,
-               const std::vector<uint8_t>& body) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return;
-    }
-    fwrite(head.data(), 1, head.size(), file);
-    fwrite(body.data(), 1, body.size(), file);
-    fclose(file);
-}
+const Kind kKinds[] = {{24, false, true}, {24, false, false}, {24, true, true}, {24, true, false},
+                       {32, false, true}, {32, false, false}, {32, true, true}, {32, true, false}};
 
 class BenchFiles {
   public:
@@ -99,20 +138,37 @@ class BenchFiles {
             return;
         }
         folder = pattern;
-        const std::vector<uint8_t> bgr = pictureBgr();
-        raw = (folder / "raw24.tga").string();
-        rle = (folder / "rle24.tga").string();
-        writeFile(raw, header(2), bgr);
-        writeFile(rle, header(10), runLength(bgr));
+        for (int depth : {24, 32}) {
+            const std::vector<uint8_t> topDown = picture(depth / 8);
+            const std::vector<uint8_t> bottomUp = rowsReversed(topDown, depth / 8);
+            for (const Kind& kind : kKinds) {
+                if (kind.depth != depth) {
+                    continue;
+                }
+                const std::vector<uint8_t>& rows = kind.topDown ? topDown : bottomUp;
+                std::vector<uint8_t> bytes = header(kind);
+                const std::vector<uint8_t> body =
+                    kind.runLength ? runLength(rows, depth / 8) : rows;
+                bytes.insert(bytes.end(), body.begin(), body.end());
+                const std::string path = (folder / (kind.name() + ".tga")).string();
+                FILE* file = fopen(path.c_str(), "wb");
+                if (file != nullptr) {
+                    fwrite(bytes.data(), 1, bytes.size(), file);
+                    fclose(file);
+                }
+            }
+        }
     }
     ~BenchFiles() {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
 
+    std::string pathOf(const Kind& kind) const {
+        return (folder / (kind.name() + ".tga")).string();
+    }
+
     std::filesystem::path folder;
-    std::string raw;
-    std::string rle;
 };
 
 const BenchFiles& files() {
@@ -120,19 +176,15 @@ const BenchFiles& files() {
     return instance;
 }
 
-const std::string& pathOf(bool runLengthFile) {
-    return runLengthFile ? files().rle : files().raw;
-}
-
-void setCounters(benchmark::State& state, bool runLengthFile) {
-    state.SetBytesProcessed(
-        static_cast<int64_t>(state.iterations()) *
-        static_cast<int64_t>(std::filesystem::file_size(pathOf(runLengthFile))));
+void setCounters(benchmark::State& state, const std::string& path) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(std::filesystem::file_size(path)));
     state.counters["pixels/s"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kSize * kSize, benchmark::Counter::kIsRate);
 }
 
-// Both decoders must give the same RGBA bytes, or the times compare nothing.
+// Both decoders must give the same RGBA bytes, top row first, or the times
+// compare nothing.
 bool decodersAgree(const std::string& path) {
     TgaImage image;
     int width = 0;
@@ -147,8 +199,8 @@ bool decodersAgree(const std::string& path) {
     return agree;
 }
 
-void tgaImageRead(benchmark::State& state, bool runLengthFile) {
-    const std::string& path = pathOf(runLengthFile);
+void tgaImageRead(benchmark::State& state, Kind kind) {
+    const std::string path = files().pathOf(kind);
     if (!decodersAgree(path)) {
         state.SkipWithError("TgaImage and stb_image decode differently");
         return;
@@ -161,11 +213,11 @@ void tgaImageRead(benchmark::State& state, bool runLengthFile) {
         }
         benchmark::DoNotOptimize(image.pixels);
     }
-    setCounters(state, runLengthFile);
+    setCounters(state, path);
 }
 
-void stbiLoad(benchmark::State& state, bool runLengthFile) {
-    const std::string& path = pathOf(runLengthFile);
+void stbiLoad(benchmark::State& state, Kind kind) {
+    const std::string path = files().pathOf(kind);
     for (auto _ : state) {
         int width = 0;
         int height = 0;
@@ -178,12 +230,19 @@ void stbiLoad(benchmark::State& state, bool runLengthFile) {
         benchmark::DoNotOptimize(pixels);
         stbi_image_free(pixels);
     }
-    setCounters(state, runLengthFile);
+    setCounters(state, path);
 }
 
-}  // namespace
+// Each kind's two decoders one after the other, so that their ratio is
+// measured as close together in time as the machine allows.
+const bool kRegistered = [] {
+    for (const Kind& kind : kKinds) {
+        benchmark::RegisterBenchmark(("TgaImage/" + kind.name()).c_str(), tgaImageRead, kind)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("stb/" + kind.name()).c_str(), stbiLoad, kind)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
-BENCHMARK_CAPTURE(tgaImageRead, raw24, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(stbiLoad, raw24, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(tgaImageRead, rle24, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(stbiLoad, rle24, true)->Unit(benchmark::kMillisecond);
+}  // namespace
