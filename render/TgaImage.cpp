@@ -248,13 +248,19 @@ bool decode(TgaImage& image, TgaBytes& bytes, bool flip, int maxSide) {
     const int bytesPerPixel = depth == 8 ? 1 : 4;
     // At most 32767 x 32767 x 4 bytes; only a 32-bit size_t can overflow.
     const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (pixelCount > SIZE_MAX / 4) {
+    if (pixelCount > SIZE_MAX / 4 - width - 1) {
         return false;
     }
-    unsigned char* decoded = new (std::nothrow) unsigned char[pixelCount * bytesPerPixel];
+    // One row and one pixel of zeros follow the image: GLU's scaling, which
+    // gluBuild2DMipmaps uses on sides that are not powers of two, reads a
+    // little past the end of the image it is given.
+    const size_t imageBytes = pixelCount * bytesPerPixel;
+    const size_t slackBytes = (static_cast<size_t>(width) + 1) * bytesPerPixel;
+    unsigned char* decoded = new (std::nothrow) unsigned char[imageBytes + slackBytes];
     if (decoded == nullptr) {
         return false;
     }
+    memset(decoded + imageBytes, 0, slackBytes);
 
     // The file stores the top row first when bit 5 is set; flip asks for the
     // bottom row first. Rows go straight to their final place.

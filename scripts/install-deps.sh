@@ -18,6 +18,8 @@ packages=(
     xvfb xdotool imagemagick
     # short MP3 tracks made for the sound tests
     sox lame
+    # the sanitizer build and the image reader's fuzzer; memcheck
+    clang libclang-rt-14-dev valgrind
 )
 
 missing=()
