@@ -117,47 +117,30 @@ void toRgba(const uint8_t* in, unsigned char* out, size_t count, int bytesPerPix
             out[3] = in[3];
         }
     } else {
-        // Read before written: in may lie inside out, just ahead of it.
         for (size_t i = 0; i < count; ++i, in += 3, out += 4) {
-            const uint8_t b = in[0], g = in[1], r = in[2];
-            out[0] = r;
-            out[1] = g;
-            out[2] = b;
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
             out[3] = 255;
         }
     }
 }
 
-// 32-bit pixels in place, B, G, R, A to R, G, B, A, a word at a time so that
-// the compiler can vectorise it: this is most of the time of a raw 32-bit file.
-void swapRedAndBlue(unsigned char* pixels, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t p;
-        memcpy(&p, pixels + 4 * i, 4);
-        p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-        memcpy(pixels + 4 * i, &p, 4);
-    }
-}
-
-// A whole row at a time, read into the end of the row's own place and widened
-// from its start: 24-bit pixel i is read from w + 3i and written up to 4i + 3,
-// which stays below the next pixel's bytes, so no second buffer is needed.
+// A row at a time through a small buffer that stays in the cache, so that the
+// image itself is written only once.
 void decodeUncompressed(TgaBytes& bytes, const RowCursor& rows, int width, int height,
                         int fileBytesPerPixel) {
     const size_t w = static_cast<size_t>(width);
+    if (fileBytesPerPixel == 1) {
+        for (int r = 0; r < height; ++r) {
+            bytes.read(rows.row(r), w);
+        }
+        return;
+    }
+    std::vector<uint8_t> fileRow(w * fileBytesPerPixel);
     for (int r = 0; r < height; ++r) {
-        unsigned char* row = rows.row(r);
-        if (fileBytesPerPixel == 1) {
-            bytes.read(row, w);
-            continue;
-        }
-        uint8_t* fileRow = row + w * (4 - fileBytesPerPixel);
-        bytes.read(fileRow, w * fileBytesPerPixel);
-        if (fileBytesPerPixel == 4) {
-            swapRedAndBlue(row, w);
-        } else {
-            toRgba(fileRow, row, w, fileBytesPerPixel);
-        }
+        bytes.read(fileRow.data(), fileRow.size());
+        toRgba(fileRow.data(), rows.row(r), w, fileBytesPerPixel);
     }
 }
 
