@@ -86,5 +86,7 @@ for _ in $(seq 600); do
     sleep 0.1
 done
 pid=
-grep -q "ERROR SUMMARY: 0 errors" "$out/memcheck.log" || fail "memcheck found errors"
+# A forked child (D-Bus's autolaunch) writes a summary of its own; all count.
+grep -q "ERROR SUMMARY:" "$out/memcheck.log" || fail "memcheck wrote no summary"
+! grep -q "ERROR SUMMARY: [1-9]" "$out/memcheck.log" || fail "memcheck found errors"
 grep -E "definitely lost|ERROR SUMMARY" "$out/memcheck.log" | sed 's/^==[0-9]*== *//'
