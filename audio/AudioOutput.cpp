@@ -30,8 +30,11 @@ struct AudioStream {
 };
 
 bool gOutputOpen = false;
-std::vector<Mix_Chunk*> gSamples;
-std::vector<AudioStream> gStreams;
+// Handles live until the process ends, so the tables that hold them are
+// never destroyed, not even by the static destructors at exit: the samples
+// and streams stay reachable to the end, as the handles promise.
+std::vector<Mix_Chunk*>& gSamples = *new std::vector<Mix_Chunk*>();
+std::vector<AudioStream>& gStreams = *new std::vector<AudioStream>();
 uint32_t gSounding = 0;  // the stream that holds the music slot, or 0
 
 uint32_t makeHandle(uint32_t kind, size_t index) {

@@ -54,6 +54,18 @@ int finishLine(int result, const char* outcome) {
     return result;
 }
 
+// The largest texture side GL takes, asked once. A header may promise up to
+// 32767 by 32767 pixels in a file of a few bytes; refusing what GL cannot
+// hold anyway keeps such a file from costing gigabytes and seconds. Without a
+// current context GL answers nothing, and the question is asked again later.
+int maxTextureSide() {
+    static GLint side = 0;
+    if (side <= 0) {
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    }
+    return side > 0 ? side : TgaImage::kMaxSide;
+}
+
 }  // namespace
 
 int loadTexture(const char* path, bool flip, bool repeat) {
@@ -68,7 +80,7 @@ int loadTexture(const char* path, bool flip, bool repeat) {
 
     printf("\nLoading texture %s...", path);
     TgaImage image;
-    if (!image.read(path, flip)) {
+    if (!image.read(path, flip, maxTextureSide())) {
         image.freePixels();
         return finishLine(0, "cannot read.");
     }

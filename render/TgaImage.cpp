@@ -11,25 +11,27 @@ namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;  // bytes
 
-// The bytes of an open file, read through a buffer of our own. Every byte
-// past the end of the file, or after a read error, reads as 255, so a short
-// file decodes to white where its data is missing.
-class FileBytes {
+// The bytes of a TGA file: of an open file, read through a buffer of our own,
+// or of a block already in memory. Every byte past the end, or after a read
+// error, reads as 255, so a short file decodes to white where its data is
+// missing.
+class TgaBytes {
   public:
-    explicit FileBytes(FILE* file) : file(file) {}
+    TgaBytes(const uint8_t* data, size_t size) : data(data), length(size) {}
+    explicit TgaBytes(FILE* file) : file(file), buffer(kBufferSize), data(buffer.data()) {}
 
     uint8_t get() {
         if (pos == length && !refill()) {
             return 255;
         }
-        return buffer[pos++];
+        return data[pos++];
     }
 
     void read(uint8_t* out, size_t count) {
         while (count > 0) {
             if (pos == length) {
                 // A large request skips the copy through the buffer.
-                if (count >= kBufferSize && !ended) {
+                if (file != nullptr && count >= kBufferSize && !ended) {
                     const size_t got = fread(out, 1, count, file);
                     ended = got < count;
                     out += got;
@@ -42,7 +44,7 @@ class FileBytes {
                 }
             }
             const size_t n = std::min(count, length - pos);
-            memcpy(out, buffer + pos, n);
+            memcpy(out, data + pos, n);
             pos += n;
             out += n;
             count -= n;
@@ -62,23 +64,24 @@ class FileBytes {
 
   private:
     bool refill() {
-        if (ended) {
+        if (file == nullptr || ended) {
             return false;
         }
-        length = fread(buffer, 1, kBufferSize, file);
+        length = fread(buffer.data(), 1, kBufferSize, file);
         pos = 0;
         ended = length == 0;
         return !ended;
     }
 
-    FILE* file;
-    uint8_t buffer[kBufferSize];
+    FILE* file = nullptr;  // null for bytes in memory
+    std::vector<uint8_t> buffer;
+    const uint8_t* data;
     size_t pos = 0;
     size_t length = 0;
     bool ended = false;
 };
 
-uint16_t get16(FileBytes& bytes) {
+uint16_t get16(TgaBytes& bytes) {
     const uint16_t low = bytes.get();
     return static_cast<uint16_t>(low | bytes.get() << 8);
 }
@@ -123,7 +126,9 @@ void toRgba(const uint8_t* in, unsigned char* out, size_t count, int bytesPerPix
     }
 }
 
-void decodeUncompressed(FileBytes& bytes, const RowCursor& rows, int width, int height,
+// A row at a time through a small buffer that stays in the cache, so that the
+// image itself is written only once.
+void decodeUncompressed(TgaBytes& bytes, const RowCursor& rows, int width, int height,
                         int fileBytesPerPixel) {
     const size_t w = static_cast<size_t>(width);
     if (fileBytesPerPixel == 1) {
@@ -141,7 +146,7 @@ void decodeUncompressed(FileBytes& bytes, const RowCursor& rows, int width, int 
 
 // Packets run across row boundaries; one that runs past the last pixel is cut
 // short there.
-void decodeRunLength(FileBytes& bytes, const RowCursor& rows, int width, int height,
+void decodeRunLength(TgaBytes& bytes, const RowCursor& rows, int width, int height,
                      int fileBytesPerPixel) {
     const size_t w = static_cast<size_t>(width);
     size_t remaining = w * static_cast<size_t>(height);
@@ -187,13 +192,83 @@ void decodeRunLength(FileBytes& bytes, const RowCursor& rows, int width, int hei
     }
 }
 
+// Reads the header into the record and, when it is one we take, the pixels.
+bool decode(TgaImage& image, TgaBytes& bytes, bool flip, int maxSide) {
+    image.idLength = bytes.get();
+    image.colorMapType = bytes.get();
+    image.imageType = bytes.get();
+    image.colorMapFirstEntry = get16(bytes);
+    image.colorMapLength = get16(bytes);
+    image.colorMapEntrySize = bytes.get();
+    image.xOrigin = get16(bytes);
+    image.yOrigin = get16(bytes);
+    image.headerWidth = static_cast<int16_t>(get16(bytes));
+    image.headerHeight = static_cast<int16_t>(get16(bytes));
+    image.pixelDepth = bytes.get();
+    image.imageDescriptor = bytes.get();
+
+    const int type = image.imageType;
+    const int depth = image.pixelDepth;
+    const int width = image.headerWidth;
+    const int height = image.headerHeight;
+    const bool knownType = type == 2 || type == 3 || type == 10;
+    const bool knownDepth = depth == 8 || depth == 24 || depth == 32;
+    // Run-length decoding writes four bytes a pixel, too many for a grey buffer.
+    const bool greyRunLength = type == 10 && depth == 8;
+    const bool hasArea = width > 0 && height > 0;
+    // Checked before allocating: a header of a few bytes may promise gigabytes.
+    const bool fits = width <= maxSide && height <= maxSide;
+    if (!knownType || !knownDepth || greyRunLength || !hasArea || !fits) {
+        return false;
+    }
+
+    bytes.skip(image.idLength);
+    if (image.colorMapType == 1) {
+        bytes.skip(static_cast<size_t>(image.colorMapLength) * ((image.colorMapEntrySize + 7) / 8));
+    }
+
+    const int fileBytesPerPixel = depth / 8;
+    const int bytesPerPixel = depth == 8 ? 1 : 4;
+    // At most 32767 x 32767 x 4 bytes; only a 32-bit size_t can overflow.
+    const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (pixelCount > SIZE_MAX / 4 - width - 1) {
+        return false;
+    }
+    // One row and one pixel of zeros follow the image: GLU's scaling, which
+    // gluBuild2DMipmaps uses on sides that are not powers of two, reads a
+    // little past the end of the image it is given.
+    const size_t imageBytes = pixelCount * bytesPerPixel;
+    const size_t slackBytes = (static_cast<size_t>(width) + 1) * bytesPerPixel;
+    unsigned char* decoded = new (std::nothrow) unsigned char[imageBytes + slackBytes];
+    if (decoded == nullptr) {
+        return false;
+    }
+    memset(decoded + imageBytes, 0, slackBytes);
+
+    // The file stores the top row first when bit 5 is set; flip asks for the
+    // bottom row first. Rows go straight to their final place.
+    const bool topFirstInFile = (image.imageDescriptor & 0x20) != 0;
+    const RowCursor rows(decoded, width, height, bytesPerPixel, flip == topFirstInFile);
+    if (type == 10) {
+        decodeRunLength(bytes, rows, width, height, fileBytesPerPixel);
+    } else {
+        decodeUncompressed(bytes, rows, width, height, fileBytesPerPixel);
+    }
+
+    image.pixels = decoded;
+    image.imageWidth = width;
+    image.imageHeight = height;
+    image.bitsPerPixel = depth == 8 ? 8 : 32;
+    return true;
+}
+
 }  // namespace
 
 TgaImage::~TgaImage() {
     freePixels();
 }
 
-bool TgaImage::read(const char* path, bool flip) {
+bool TgaImage::read(const char* path, bool flip, int maxSide) {
     if (pixels != nullptr) {
         return true;
     }
@@ -203,68 +278,18 @@ bool TgaImage::read(const char* path, bool flip) {
     }
     // Our own buffer does the buffering; a second one in stdio only copies.
     setvbuf(file, nullptr, _IONBF, 0);
-    FileBytes bytes(file);
-
-    idLength = bytes.get();
-    colorMapType = bytes.get();
-    imageType = bytes.get();
-    colorMapFirstEntry = get16(bytes);
-    colorMapLength = get16(bytes);
-    colorMapEntrySize = bytes.get();
-    xOrigin = get16(bytes);
-    yOrigin = get16(bytes);
-    headerWidth = static_cast<int16_t>(get16(bytes));
-    headerHeight = static_cast<int16_t>(get16(bytes));
-    pixelDepth = bytes.get();
-    imageDescriptor = bytes.get();
-
-    const bool knownType = imageType == 2 || imageType == 3 || imageType == 10;
-    const bool knownDepth = pixelDepth == 8 || pixelDepth == 24 || pixelDepth == 32;
-    // Run-length decoding writes four bytes a pixel, too many for a grey buffer.
-    const bool greyRunLength = imageType == 10 && pixelDepth == 8;
-    const bool hasArea = headerWidth > 0 && headerHeight > 0;
-    if (!knownType || !knownDepth || greyRunLength || !hasArea) {
-        fclose(file);
-        return false;
-    }
-
-    bytes.skip(idLength);
-    if (colorMapType == 1) {
-        bytes.skip(static_cast<size_t>(colorMapLength) * ((colorMapEntrySize + 7) / 8));
-    }
-
-    const int width = headerWidth;
-    const int height = headerHeight;
-    const int fileBytesPerPixel = pixelDepth / 8;
-    const int bytesPerPixel = pixelDepth == 8 ? 1 : 4;
-    // At most 32767 x 32767 x 4 bytes; only a 32-bit size_t can overflow.
-    const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (pixelCount > SIZE_MAX / 4) {
-        fclose(file);
-        return false;
-    }
-    unsigned char* decoded = new (std::nothrow) unsigned char[pixelCount * bytesPerPixel];
-    if (decoded == nullptr) {
-        fclose(file);
-        return false;
-    }
-
-    // The file stores the top row first when bit 5 is set; flip asks for the
-    // bottom row first. Rows go straight to their final place.
-    const bool topFirstInFile = (imageDescriptor & 0x20) != 0;
-    const RowCursor rows(decoded, width, height, bytesPerPixel, flip == topFirstInFile);
-    if (imageType == 10) {
-        decodeRunLength(bytes, rows, width, height, fileBytesPerPixel);
-    } else {
-        decodeUncompressed(bytes, rows, width, height, fileBytesPerPixel);
-    }
+    TgaBytes bytes(file);
+    const bool decoded = decode(*this, bytes, flip, maxSide);
     fclose(file);
+    return decoded;
+}
 
-    pixels = decoded;
-    imageWidth = width;
-    imageHeight = height;
-    bitsPerPixel = pixelDepth == 8 ? 8 : 32;
-    return true;
+bool TgaImage::readBytes(const uint8_t* data, size_t size, bool flip, int maxSide) {
+    if (pixels != nullptr) {
+        return true;
+    }
+    TgaBytes bytes(data, size);
+    return decode(*this, bytes, flip, maxSide);
 }
 
 bool TgaImage::freePixels() {

@@ -2,10 +2,15 @@
 // true-colour files, one grey byte per pixel for 8-bit files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class TgaImage {
   public:
+    // The largest width or height a header can give (its fields are signed
+    // 16-bit): the limit when the caller sets none.
+    static constexpr int kMaxSide = 32767;  // px
+
     TgaImage() = default;
     ~TgaImage();
     TgaImage(const TgaImage&) = delete;
@@ -13,8 +18,13 @@ class TgaImage {
 
     // True when the record holds an image afterwards, also when it already
     // held one (the file is then not opened). flip false puts the image's top
-    // row first in pixels, flip true its bottom row.
-    bool read(const char* path, bool flip);
+    // row first in pixels, flip true its bottom row. A width or height above
+    // maxSide is refused before anything is allocated.
+    bool read(const char* path, bool flip, int maxSide = kMaxSide);
+
+    // The same decoding from bytes already in memory: bytes past size read as
+    // 255, as bytes past the end of a file do.
+    bool readBytes(const uint8_t* data, size_t size, bool flip, int maxSide = kMaxSide);
 
     // True if there was a buffer to release. Size and depth stay as they were.
     bool freePixels();

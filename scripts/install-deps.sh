@@ -27,6 +27,8 @@ packages=(
     python3
     # the soak test reads the number of stems from the running game
     gdb
+    # the sanitizer build and the image reader's fuzzer; memcheck
+    clang libclang-rt-14-dev valgrind
 )
 
 missing=()

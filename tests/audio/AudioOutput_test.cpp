@@ -2,7 +2,10 @@
 // output to a file as it plays: 16-bit stereo at 44100 Hz, in about real time.
 // The tracks are made at build time (tests/CMakeLists.txt): a one-second
 // loud tone rising from 300 to 1500 Hz, so its pitch tells where in the track
-// it is, and a one-second quiet 2000 Hz tone.
+// it is, and a one-second quiet 2000 Hz tone. The output file is also the
+// tests' clock: they wait for it to grow by so many frames, never for so many
+// seconds, so a busy machine makes them slower but never shortens what they
+// hear.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,6 +28,9 @@ const std::string kRising = VIZIDEV_TEST_TRACK_DIR "/rising_tone.mp3";
 const std::string kQuiet = VIZIDEV_TEST_TRACK_DIR "/quiet_tone.mp3";
 const int kRate = 44100;            // frames per second
 const size_t kBlock = kRate / 200;  // 5 ms: the loudness of a stretch is its peak over blocks
+// The mixer's buffer: a change takes effect from the next buffer mixed, so the
+// output may run on unchanged for up to one buffer after a call returns.
+const size_t kMixBuffer = 2048;  // frames
 
 enum Level { Silent, Quiet, Loud };
 
@@ -35,10 +41,6 @@ struct Stretch {
 
     double seconds() const { return static_cast<double>(end - begin) / kRate; }
 };
-
-void sleepSeconds(double seconds) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
 
 Level levelOf(int peak) {
     if (peak < 64) {
@@ -61,11 +63,18 @@ double pitch(const std::vector<int16_t>& left, size_t begin, size_t end) {
 class AudioOnDisk : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The output opens once per process and keeps writing to its first
+        // file; CTest runs each test in a process of its own.
+        static bool opened = false;
+        if (opened) {
+            GTEST_SKIP() << "needs a process of its own, as CTest runs it";
+        }
+        opened = true;
         outputPath = testing::TempDir() + "vizidev_audio_" + std::to_string(getpid()) + ".raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", outputPath.c_str(), 1);
         ASSERT_TRUE(openAudioOutput(kRate));
-        sleepSeconds(0.1);  // the output stretches silent before anything plays
+        ASSERT_TRUE(outputGrows(0.1));  // the output starts silent before anything plays
     }
 
     void TearDown() override { std::remove(outputPath.c_str()); }
@@ -73,6 +82,21 @@ class AudioOnDisk : public ::testing::Test {
     size_t framesWritten() const {
         std::ifstream file(outputPath, std::ios::binary | std::ios::ate);
         return file ? static_cast<size_t>(file.tellg()) / 4 : 0;
+    }
+
+    // Waits until the output has grown by this much (s) from now; false if it
+    // stalls for a minute.
+    [[nodiscard]] bool outputGrows(double seconds) const {
+        const size_t wanted = framesWritten() + static_cast<size_t>(seconds * kRate);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (framesWritten() < wanted) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the audio output stopped growing";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     std::vector<int16_t> leftChannel() const {
@@ -122,7 +146,7 @@ TEST_F(AudioOnDisk, LoopingStreamSoundsWithoutAGapPastItsEnd) {
     const uint32_t stream = createAudioStream(kRising.c_str(), true);
     ASSERT_NE(stream, 0u);
     ASSERT_TRUE(playAudioChannel(stream));
-    sleepSeconds(2.6);  // more than two turns of the one-second track
+    ASSERT_TRUE(outputGrows(2.6));  // more than two turns of the one-second track
 
     const std::vector<int16_t> left = leftChannel();
     const std::vector<Stretch> stretches = stretchesOf(left);
@@ -136,19 +160,22 @@ TEST_F(AudioOnDisk, LoopingStreamSoundsWithoutAGapPastItsEnd) {
 TEST_F(AudioOnDisk, PausedStreamFallsSilentAndResumesWhereItWas) {
     const uint32_t stream = createAudioStream(kRising.c_str(), true);
     ASSERT_TRUE(playAudioChannel(stream));
-    sleepSeconds(1.5);  // half way through the second turn
+    ASSERT_TRUE(outputGrows(1.5));  // half way through the second turn
     EXPECT_TRUE(pauseAudioChannel(stream));
     const size_t pausedAt = framesWritten();
-    sleepSeconds(0.6);
+    ASSERT_TRUE(outputGrows(0.6));
     EXPECT_FALSE(pauseAudioChannel(stream));  // not playing
     EXPECT_TRUE(playAudioChannel(stream));
-    sleepSeconds(0.4);
+    ASSERT_TRUE(outputGrows(0.4));
 
     const std::vector<int16_t> left = leftChannel();
     const std::vector<Stretch> stretches = stretchesOf(left);
     ASSERT_EQ(levels(stretches), std::vector<Level>({Silent, Loud, Silent, Loud}));
-    EXPECT_NEAR(static_cast<double>(stretches[1].end), static_cast<double>(pausedAt), 0.1 * kRate);
-    EXPECT_GT(stretches[2].seconds(), 0.45);
+    // Silent from the first buffer mixed after the pause: at most the buffer
+    // that was mixed but not yet written when the call returned sounds on.
+    EXPECT_GE(stretches[1].end + kBlock, pausedAt);
+    EXPECT_LE(stretches[1].end, pausedAt + kMixBuffer + kBlock);
+    EXPECT_GT(stretches[2].seconds(), 0.6 - static_cast<double>(kMixBuffer + 2 * kBlock) / kRate);
 
     const double before = pitch(left, stretches[1].end - k50ms, stretches[1].end);
     const double after = pitch(left, stretches[3].begin, stretches[3].begin + k50ms);
@@ -164,13 +191,13 @@ TEST_F(AudioOnDisk, PlayingAnotherStreamPausesTheOneThatSoundsKeepingItsPlace) {
     ASSERT_NE(rising, quiet);
 
     ASSERT_TRUE(playAudioChannel(rising));
-    sleepSeconds(0.6);
+    ASSERT_TRUE(outputGrows(0.6));
     EXPECT_TRUE(pauseAudioChannel(rising));
     EXPECT_TRUE(playAudioChannel(quiet));
-    sleepSeconds(0.5);
+    ASSERT_TRUE(outputGrows(0.5));
     EXPECT_TRUE(pauseAudioChannel(quiet));
     EXPECT_TRUE(playAudioChannel(rising));
-    sleepSeconds(0.3);
+    ASSERT_TRUE(outputGrows(0.3));
 
     const std::vector<int16_t> left = leftChannel();
     const std::vector<Stretch> stretches = stretchesOf(left);
@@ -187,9 +214,9 @@ TEST_F(AudioOnDisk, PlayingAnotherStreamPausesTheOneThatSoundsKeepingItsPlace) {
 TEST_F(AudioOnDisk, OneShotStreamEndsThenPlaysAgainFromItsStart) {
     const uint32_t stream = createAudioStream(kRising.c_str(), false);
     ASSERT_TRUE(playAudioChannel(stream));
-    sleepSeconds(1.5);
+    ASSERT_TRUE(outputGrows(1.5));
     EXPECT_TRUE(playAudioChannel(stream));
-    sleepSeconds(0.3);
+    ASSERT_TRUE(outputGrows(0.3));
 
     const std::vector<int16_t> left = leftChannel();
     const std::vector<Stretch> stretches = stretchesOf(left);
@@ -208,7 +235,7 @@ TEST_F(AudioOnDisk, ZeroMissingFilesAndSampleHandlesChangeNothing) {
         EXPECT_FALSE(pauseAudioChannel(handle)) << handle;
         EXPECT_FALSE(playAudioChannel(handle)) << handle;
     }
-    sleepSeconds(0.2);
+    ASSERT_TRUE(outputGrows(0.2));
     EXPECT_EQ(levels(stretchesOf(leftChannel())), std::vector<Level>({Silent}));
 }
 

@@ -34,14 +34,22 @@ class PlantTest : public ::testing::Test {
 
 TEST_F(PlantTest, AnEmptyPlantFindsNothingAndIgnoresThePointer) {
     EXPECT_EQ(plant.findNearest(0, 10), nullptr);
-    plant.press(0, 10, true, false, true);
     Stem outside;
     plant.hovered = &outside;
     plant.drag(0, 10, false, false);
-    EXPECT_EQ(plant.hovered, nullptr);
+    EXPECT_EQ(plant.hovered, nullptr);  // nothing to mark, so the old mark goes
+
+    // A press, a budding and a cutting drag and a step act on nothing.
+    plant.press(0, 10, true, false, true);
     plant.drag(0, 10, true, false);
     plant.drag(0, 10, false, true);
     plant.update(0.016f);
+    EXPECT_TRUE(plant.roots.empty());
+    EXPECT_EQ(plant.hovered, nullptr);
+
+    // And leave nothing behind that hides a root added afterwards.
+    Stem* root = addRoot(0, 3.75f);
+    EXPECT_EQ(plant.findNearest(0, 10), root);
 }
 
 float tipDistanceSq(const Stem* stem, float x, float y) {

@@ -33,24 +33,16 @@ struct Root {
     Stem* stem;
 };
 
-TEST_F(StemTest, ConstructionDrawsOnlyTheGrowthSeed) {
+TEST_F(StemTest, ConstructionDrawsOnlyTheGrowthSeedAndPointsStraightUp) {
     const RandSequence sequence(kSeed);
     Stem stem;
     EXPECT_EQ(stem.growthSeed, static_cast<float>(sequence.at(0) % 10000) * 0.0001f);
     EXPECT_EQ(sequence.drawsBefore(std::rand()), 1u);
 
-    EXPECT_EQ(stem.x, 0.0f);
-    EXPECT_EQ(stem.y, 1.0f);
-    EXPECT_EQ(stem.angle, 90.0f);
-    EXPECT_EQ(stem.sway, 0.0f);
-    EXPECT_EQ(stem.length, 1.0f);
-    EXPECT_EQ(stem.width, 1.25f);
-    EXPECT_EQ(stem.age, 0.0f);
-    EXPECT_EQ(stem.stateTime, 0.0f);
-    EXPECT_EQ(stem.state, Growing);
-    EXPECT_EQ(stem.extraShoots, 0);
-    EXPECT_EQ(stem.height, 0);
-    EXPECT_TRUE(stem.children.empty());
+    // Before its first update a stem can already be picked: by a tip 0.8 of a
+    // unit length straight up from its base.
+    EXPECT_NEAR(stem.tipOffsetX(), 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(stem.tipOffsetY(), 0.8f);
 
     Stem parent;
     stem.attach(&parent, 7);

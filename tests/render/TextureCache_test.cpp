@@ -263,4 +263,37 @@ TEST_F(LoadTextureTest, OtherExtensionsAreRefusedWithoutOutput) {
     EXPECT_TRUE(gTextureCache.entries.empty());
 }
 
+TEST_F(LoadTextureTest, SidesBeyondWhatGlTakesAreRefusedAndShortDataStillLoads) {
+    const GLint largest = glInteger(GL_MAX_TEXTURE_SIZE);
+    ASSERT_GT(largest, 0);
+    struct Case {
+        const char* name;
+        int width, height;
+        const char* outcome;  // empty: loaded at that size
+    };
+    const Case cases[] = {
+        {"as wide as GL takes", largest, 1, ""},
+        {"one wider", largest + 1, 1, "cannot read."},
+        {"one taller", 1, largest + 1, "cannot read."},
+        {"the largest header", 32767, 32767, "cannot read."},
+    };
+    for (const Case& c : cases) {
+        if (c.width > 32767 || c.height > 32767) {
+            continue;  // GL takes more than a file can promise
+        }
+        SCOPED_TRACE(c.name);
+        TgaHeader header;
+        header.width = static_cast<int16_t>(c.width);
+        header.height = static_cast<int16_t>(c.height);
+        const std::string path = folder.write("wide.tga", tgaFile(header, {1, 2, 3}));
+
+        const Load load = loadCapturing(path);
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height) + ":4";
+        const std::string outcome = c.outcome[0] == '\0' ? size : c.outcome;
+        EXPECT_EQ(load.output, "\nLoading texture " + path + "..." + outcome);
+        EXPECT_EQ(load.id > 0, c.outcome[0] == '\0');
+        gTextureCache.entries.clear();
+    }
+}
+
 }  // namespace

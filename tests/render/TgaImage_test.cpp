@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -325,6 +328,110 @@ TEST_F(TgaImageTest, RecordHoldingPixelsIgnoresFurtherReadsUntilFreed) {
     EXPECT_EQ(image.imageWidth, 2);
     EXPECT_EQ(image.bitsPerPixel, 8);
     EXPECT_EQ(decodedBytes(image), (std::vector<uint8_t>{9, 8}));
+}
+
+// Everything a read leaves in the record, to compare two reads.
+std::vector<int> recordOf(const TgaImage& image) {
+    return {
+        image.idLength,       image.colorMapType,      image.imageType,   image.colorMapFirstEntry,
+        image.colorMapLength, image.colorMapEntrySize, image.xOrigin,     image.yOrigin,
+        image.headerWidth,    image.headerHeight,      image.pixelDepth,  image.imageDescriptor,
+        image.imageWidth,     image.imageHeight,       image.bitsPerPixel};
+}
+
+TEST_F(TgaImageTest, BytesInMemoryDecodeExactlyAsTheSameFile) {
+    std::vector<std::vector<uint8_t>> inputs;
+    // Every length of a few small files, from nothing to whole and beyond: a
+    // byte past the end must read as 255 in both, wherever the cut falls.
+    TgaHeader raw;
+    raw.width = 2;
+    raw.height = 2;
+    raw.idLength = 2;
+    TgaHeader runLength = raw;
+    runLength.imageType = 10;
+    runLength.pixelDepth = 32;
+    runLength.imageDescriptor = 0x20;
+    TgaHeader grey = raw;
+    grey.imageType = 3;
+    grey.pixelDepth = 8;
+    grey.colorMapType = 1;
+    grey.colorMapLength = 2;
+    grey.colorMapEntrySize = 24;
+    const std::vector<uint8_t> whole[] = {
+        tgaFile(raw, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}),
+        tgaFile(runLength, {0x81, 1, 2, 3, 4, 0x00, 5, 6, 7, 8, 0x80, 9, 10, 11, 12}),
+        tgaFile(grey, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10})};
+    for (const std::vector<uint8_t>& file : whole) {
+        for (size_t length = 0; length <= file.size(); ++length) {
+            inputs.emplace_back(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));
+        }
+    }
+    // Files written by other programs, taken and refused alike.
+    const std::filesystem::path conformance =
+        std::filesystem::path(VIZIDEV_SOURCE_DIR) / "tests/render/tga-conformance";
+    for (const auto& entry : std::filesystem::directory_iterator(conformance)) {
+        if (entry.path().extension() == ".tga") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            inputs.emplace_back(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
+        }
+    }
+    ASSERT_GT(inputs.size(), 60u);
+
+    size_t decoded = 0;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const std::vector<uint8_t>& bytes = inputs[i];
+        const std::string path = folder.write("same.tga", bytes);
+        for (bool flip : {false, true}) {
+            const std::string label =
+                "input " + std::to_string(i) + " of " + std::to_string(bytes.size()) + " bytes";
+            TgaImage fromFile;
+            TgaImage fromMemory;
+            const bool fileRead = fromFile.read(path.c_str(), flip);
+            ASSERT_EQ(fromMemory.readBytes(bytes.data(), bytes.size(), flip), fileRead) << label;
+            EXPECT_EQ(recordOf(fromMemory), recordOf(fromFile)) << label;
+            if (fileRead) {
+                ++decoded;
+                EXPECT_EQ(decodedBytes(fromMemory), decodedBytes(fromFile)) << label;
+            }
+        }
+    }
+    EXPECT_GT(decoded, 40u);  // enough of them got as far as the pixels
+}
+
+TEST_F(TgaImageTest, SidesBeyondTheLimitAreRefusedBeforeAllocating) {
+    struct Case {
+        const char* name;
+        int16_t width, height;
+        int maxSide;
+        bool read;
+    };
+    // A few bytes of data each, however many pixels the header promises.
+    const Case cases[] = {
+        {"both sides at the limit", 4, 4, 4, true},
+        {"width over", 5, 4, 4, false},
+        {"height over", 4, 5, 4, false},
+        {"the largest header", 32767, 32767, 16384, false},
+        {"the widest header at the format's own limit", 32767, 1, TgaImage::kMaxSide, true},
+    };
+    for (const Case& c : cases) {
+        TgaHeader header;
+        header.width = c.width;
+        header.height = c.height;
+        header.imageDescriptor = 0x20;
+        const std::vector<uint8_t> bytes = tgaFile(header, {1, 2, 3});
+
+        TgaImage image;
+        EXPECT_EQ(image.readBytes(bytes.data(), bytes.size(), false, c.maxSide), c.read) << c.name;
+        EXPECT_EQ(image.headerWidth, c.width) << c.name;
+        EXPECT_EQ(image.headerHeight, c.height) << c.name;
+        EXPECT_EQ(image.pixels != nullptr, c.read) << c.name;
+        if (c.read) {
+            // The short data reads on as white, as in any truncated file.
+            EXPECT_EQ(image.pixels[0], 3) << c.name;
+            EXPECT_EQ(image.pixels[4], 255) << c.name;
+        }
+    }
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 
 namespace {
 int gWindow = 0;
+bool gShown = false;  // the window has had its first display event
 
-void onTestDisplay() {}
+void onTestDisplay() {
+    gShown = true;
+}
 }  // namespace
 
 bool ensureGlContext() {
@@ -33,15 +36,21 @@ bool ensureGlContext() {
     gWindow = glutCreateWindow("The Vizidev test");
     XCloseDisplay(display);  // only now: GLUT holds its own connection
     glutDisplayFunc(onTestDisplay);
-    pumpGlutEvents(50);
-    return true;
+    return pumpGlutEventsUntil([] { return gShown; });
 }
 
-void pumpGlutEvents(int milliseconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
+bool pumpGlutEventsUntil(bool (*condition)(), int timeoutMilliseconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    while (true) {
         glutMainLoopEvent();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (condition()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

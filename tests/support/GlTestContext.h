@@ -2,11 +2,13 @@
 #pragma once
 
 // Opens the window the first time (800 by 800, double-buffered RGBA with
-// depth, as the game's) and returns false when no X display can be opened.
+// depth, as the game's), waits until it is shown, and returns false when no X
+// display can be opened.
 bool ensureGlContext();
 
-// Lets GLUT deliver the window's pending events for about the given time.
-void pumpGlutEvents(int milliseconds);
+// Lets GLUT deliver the window's events until the condition holds; false if it
+// still does not after the given time, which only a stuck display reaches.
+bool pumpGlutEventsUntil(bool (*condition)(), int timeoutMilliseconds = 20000);
 
 // The GLUT window id of the test window, 0 before ensureGlContext.
 int testWindowId();

@@ -4,6 +4,10 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "app/World.h"
 #include "support/GlTestContext.h"
 
@@ -143,10 +147,19 @@ TEST(CameraReshape, OnlyAnExactWindowSizeSetsViewportAndProjection) {
 
 TEST(CameraReshape, AnotherSizeIsPutBackTo800By800ByTheWindow) {
     REQUIRE_GL_CONTEXT();
-    glutReshapeFunc([](int width, int height) { Camera::instance().reshape(width, height); });
-    pumpGlutEvents(100);
+    static std::vector<std::pair<int, int>> reshapes;
+    glutReshapeFunc([](int width, int height) {
+        reshapes.emplace_back(width, height);
+        Camera::instance().reshape(width, height);
+    });
     glutReshapeWindow(640, 480);
-    pumpGlutEvents(400);
+    // The window reports the new size, and the camera then asks for its own.
+    const bool restored = pumpGlutEventsUntil([] {
+        const auto asked = std::find(reshapes.begin(), reshapes.end(), std::make_pair(640, 480));
+        return asked != reshapes.end() && reshapes.back() == std::make_pair(800, 800) &&
+               glutGet(GLUT_WINDOW_WIDTH) == 800 && glutGet(GLUT_WINDOW_HEIGHT) == 800;
+    });
+    EXPECT_TRUE(restored) << "reshapes seen: " << reshapes.size();
     EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), 800);
     EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), 800);
 }
