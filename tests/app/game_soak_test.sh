@@ -21,6 +21,9 @@ seed=${5:-$(date +%s)}
 # that grew and was cut again between two samples.
 per_stem_kb=4
 slack_kb=$((96 * 1024))
+# AddressSanitizer holds freed blocks back for a while and adds its own
+# bookkeeping, so under it memory is reported, not bounded.
+bound_memory=${VIZIDEV_SOAK_BOUND_MEMORY:-1}
 
 RANDOM=$seed
 echo "seed $seed: the same seed plays the same input again"
@@ -52,7 +55,7 @@ sample() {
     [ "$stems" -gt "$peak_stems" ] && peak_stems=$stems
     echo "$(now_ms) $1: $stems stems, $rss kB resident" >>"$keep/samples.log"
     local allowed=$((start_rss + peak_stems * per_stem_kb + slack_kb))
-    [ "$rss" -le "$allowed" ] || fail "$rss kB resident $1 with at most $peak_stems stems" \
+    [ "$bound_memory" = 0 ] || [ "$rss" -le "$allowed" ] || fail "$rss kB resident $1 with at most $peak_stems stems" \
         "(allowed $allowed kB: $start_rss at the start, $per_stem_kb a stem, $slack_kb slack)"
 }
 
