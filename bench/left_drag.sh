@@ -25,12 +25,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkfifo "$scratch/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" \
-    >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 20 number <"$scratch/display" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number"
+. "$(dirname "$0")/../scripts/private-display.sh"
+start_private_display
 
 SDL_AUDIODRIVER=dummy VIZIDEV_FRAME_LOG="$log" LD_PRELOAD="$preload" "$game" \
     >"$scratch/stdout" 2>&1 &

@@ -12,13 +12,10 @@ cmake --build "$root/build" -j "$(nproc)" --target vizidev vizidev_frame_log mem
     plant_bench tga_bench frame_bench startup_bench >/dev/null
 
 out=$(mktemp -d)
-fifo="$out/display"
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$out"' EXIT
-read -r -t 20 number <"$fifo" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number"
+. "$root/scripts/private-display.sh"
+xvfb=
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$out"' EXIT
+start_private_display
 
 cd "$root"
 bench="$root/build/bench"

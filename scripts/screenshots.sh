@@ -19,12 +19,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
-    >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 20 number <"$work/display"
-export DISPLAY=":$number"
+. "$root/scripts/private-display.sh"
+start_private_display
 
 cd "$root"
 SDL_AUDIODRIVER=dummy "$game" >"$work/stdout" 2>&1 &

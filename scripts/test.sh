@@ -13,17 +13,10 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -DVIZIDEV_WERROR
     -DVIZIDEV_SANITIZE=ON -DVIZIDEV_BUILD_FUZZ=ON -DVIZIDEV_BUILD_BENCH=OFF >/dev/null
 cmake --build "$root/build-sanitize" -j "$(nproc)"
 
-# -displayfd lets the server pick a free display number itself, so several
-# runs on one machine never share or fight over a display. -noreset keeps the
-# server from resetting (and refusing connections) whenever its last client
-# leaves, which happens between test processes.
-fifo=$(mktemp -u)
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -f "$fifo"' EXIT
-read -r -t 20 number <"$fifo" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number"
+. "$root/scripts/private-display.sh"
+xvfb=
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null' EXIT
+start_private_display
 
 cd "$root/build"
 ctest --output-on-failure -j "$(nproc)" "$@"

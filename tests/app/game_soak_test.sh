@@ -92,8 +92,9 @@ drag() {
     read -r x y <<<"$(point)"
     args=(mousemove --window "$wid" "$x" "$y" mousedown "$button")
     for _ in $(seq $((3 + $(pick 12)))); do
-        x=$((x + $(pick 81) - 40))
-        y=$((y + $(pick 81) - 40))
+        # Kept inside the window: xdotool takes a negative number for an option.
+        x=$(((x + $(pick 81) + 760) % 800))
+        y=$(((y + $(pick 81) + 760) % 800))
         args+=(mousemove --window "$wid" "$x" "$y")
     done
     xdotool "${args[@]}" mouseup "$button"
