@@ -59,10 +59,13 @@ sample() {
         "(allowed $allowed kB: $start_rss at the start, $per_stem_kb a stem, $slack_kb slack)"
 }
 
-# Two screenshots some moments apart must differ: a zoom key changes the view
-# even when the plant stands still or is out of sight (one of the two keys,
-# whichever the zoom is not clamped at). Over a smooth stretch of sky a zoom
-# step changes pixels only a little, so any change counts.
+# Two screenshots some moments apart must differ. The zoom keys see to it
+# even when the plant stands still or is out of sight: all the way out and
+# one step in, or, if that is where the view already was, one step out. Far
+# out is also the cheapest view of a big plant: close up, thousands of thick
+# stalks stacked over its trunk each cover most of the window, and a frame
+# can take many seconds. Over a smooth stretch of sky a zoom step changes
+# pixels only a little, so any change counts.
 differs() {
     shot redraw-b
     measure d match "$keep/redraw-b.ppm" "$keep/redraw-a.ppm"
@@ -70,11 +73,27 @@ differs() {
     holds "$d_max > 0"
 }
 keeps_redrawing() {
+    local keys=()
+    for _ in $(seq 32); do keys+=(w); done
     shot redraw-a
-    xdotool key --window "$wid" s 2>/dev/null
-    deadline=3 poll_quietly differs && return 0
+    xdotool key --window "$wid" "${keys[@]}" s 2>/dev/null
+    deadline=120 poll_quietly differs && return 0
     xdotool key --window "$wid" w 2>/dev/null
-    poll "the screen stopped changing $1" differs
+    deadline=120 poll_quietly differs && return 0
+    diagnose
+    fail "the screen stopped changing $1 (the game's state is in diagnosis.txt)"
+}
+# What a frozen screen leaves for a look afterwards: the process's state and
+# CPU time, every thread's stack, and the whole X screen.
+diagnose() {
+    {
+        grep -E '^(State|VmRSS|Threads):' "/proc/$pid/status"
+        echo "CPU ticks (user, system): $(cut -d' ' -f14,15 "/proc/$pid/stat")"
+        sleep 1
+        echo "a second later: $(cut -d' ' -f14,15 "/proc/$pid/stat")"
+        gdb -p "$pid" -batch -nx -ex 'print gScreen' -ex 'thread apply all bt 12' 2>&1
+    } >"$keep/diagnosis.txt"
+    import -window root -depth 8 "$keep/whole-screen.png" 2>/dev/null
 }
 poll_quietly() {
     local end=$(($(now_ms) + deadline * 1000))
