@@ -134,17 +134,33 @@ poll "the backdrop does not fill the window" shows_backdrop
 # size, 1.25 units (50 columns) wide; with no time passing, it would stay at
 # length 0 and show nothing.
 behaviour "the plant grows by itself on the playing screen"
+# On a busy machine the first shot may come late, when the chain above the
+# root is already tall: then the root is thick and stands on its joint, so
+# the base is wide. Such a plant still moves from shot to shot (it grows and
+# sways), stands centred on the root and reaches well above it; a root drawn
+# without the world advancing stands still.
 growth=()
+last_box=
 root_grown() {
     shot growing
     plant_box growing
     measure b dark "$keep/growing.ppm" 370 636 430 652
+    measure c dark "$keep/growing.ppm" 300 636 500 652
     growth+=("$a_count")
+    local box="$a_count $a_left $a_top $a_right $a_bottom" moved=0
+    [ -n "$last_box" ] && [ "$box" != "$last_box" ] && moved=1
+    last_box=$box
     seen="plant pixels ${growth[*]}; bounding box ($a_left, $a_top)-($a_right, $a_bottom);"
-    seen+=" at the base columns $b_left-$b_right, rows $b_top-$b_bottom"
+    seen+=" at the base columns $b_left-$b_right, rows $b_top-$b_bottom;"
+    seen+=" wider around it columns $c_left-$c_right"
     [ "$b_count" -gt 0 ] && [ "$b_bottom" -ge 647 ] && [ "$b_bottom" -le 651 ] &&
-        [ $((b_right - b_left)) -le 24 ] && [ $((a_bottom - a_top)) -ge 18 ] &&
+        [ $((a_bottom - a_top)) -ge 18 ] || return 1
+    if [ $((b_right - b_left)) -le 24 ]; then
         holds "($b_left + $b_right + 1) / 2 >= 396 && ($b_left + $b_right + 1) / 2 <= 404"
+    else
+        [ "$moved" = 1 ] && [ $((a_bottom - a_top)) -ge 120 ] && [ "$c_left" -gt 300 ] &&
+            [ "$c_right" -lt 499 ] && holds "($c_left + $c_right + 1) / 2 >= 396 && ($c_left + $c_right + 1) / 2 <= 404"
+    fi
 }
 poll "no grown plant at the root's place" root_grown
 echo "plant pixels while it grew: ${growth[*]}"

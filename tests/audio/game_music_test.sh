@@ -14,10 +14,12 @@ keep=$4
 . "$(dirname "$0")/../support/game_session.sh"
 
 # Ends the game with a signal, as Ctrl+C or a session's end would; it must go
-# within two seconds.
+# within five seconds. The plain build goes in well under a tenth of a second;
+# under the sanitizers, tearing down their shadow memory took up to two
+# seconds on a loaded machine.
 stop_game() {
     kill "-$1" "$pid" 2>/dev/null
-    deadline=2 wait_for_exit "SIG$1"
+    deadline=5 wait_for_exit "SIG$1"
 }
 
 # The sound lines close start-up's output: a line break first, none after.
