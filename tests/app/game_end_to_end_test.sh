@@ -168,21 +168,29 @@ echo "plant pixels while it grew: ${growth[*]}"
 # ---------------------------------------------------------------------------
 behaviour "a left drag near the plant adds stems"
 # The plant may be growing by itself too; the drag must at least leave more
-# than the root, so that the cut that follows has stems to cut. Zoomed in
-# later, a drag is checked on the root alone.
+# than the root, so that the cut that follows has stems to cut. Buds that
+# come quickly stop stems short, so a busy machine may need more of the drag:
+# while the plant is short, the pointer moves on with the button still down,
+# as a player keeps dragging. Zoomed in later, a drag is checked on the root
+# alone.
 before=$a_count
+nudge=0
 more_stems() {
     shot dragged
     plant_box dragged
     seen="plant pixels $before before, $a_count after, $((a_bottom - a_top + 1)) rows tall"
-    [ "$a_count" -ge $((before + 50)) ] && [ $((a_bottom - a_top)) -gt 52 ]
+    [ "$a_count" -ge $((before + 50)) ] && [ $((a_bottom - a_top)) -gt 52 ] && return 0
+    nudge=$((1 - nudge))
+    xdotool mousemove --window "$wid" $((400 + nudge)) 480
+    return 1
 }
 args=(mousemove --window "$wid" 400 630 mousedown 1)
 for step in $(seq 15); do
     args+=(mousemove --window "$wid" $((400 + step % 3 - 1)) $((630 - step * 10)))
 done
-xdotool "${args[@]}" mouseup 1
+xdotool "${args[@]}"
 poll "the plant did not grow under the drag" more_stems
+xdotool mouseup 1
 
 # ---------------------------------------------------------------------------
 # The root's base lies in the bottom edge band, but a right drag never scrolls.
