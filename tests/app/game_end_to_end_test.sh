@@ -141,26 +141,24 @@ behaviour "the plant grows by itself on the playing screen"
 # without the world advancing stands still.
 growth=()
 last_box=
+centred_on_root() { holds "($1 + $2 + 1) / 2 >= 396 && ($1 + $2 + 1) / 2 <= 404"; }
 root_grown() {
     shot growing
     plant_box growing
     measure b dark "$keep/growing.ppm" 370 636 430 652
-    measure c dark "$keep/growing.ppm" 300 636 500 652
     growth+=("$a_count")
     local box="$a_count $a_left $a_top $a_right $a_bottom" moved=0
     [ -n "$last_box" ] && [ "$box" != "$last_box" ] && moved=1
     last_box=$box
     seen="plant pixels ${growth[*]}; bounding box ($a_left, $a_top)-($a_right, $a_bottom);"
-    seen+=" at the base columns $b_left-$b_right, rows $b_top-$b_bottom;"
-    seen+=" wider around it columns $c_left-$c_right"
+    seen+=" at the base columns $b_left-$b_right, rows $b_top-$b_bottom"
     [ "$b_count" -gt 0 ] && [ "$b_bottom" -ge 647 ] && [ "$b_bottom" -le 651 ] &&
         [ $((a_bottom - a_top)) -ge 18 ] || return 1
-    if [ $((b_right - b_left)) -le 24 ]; then
-        holds "($b_left + $b_right + 1) / 2 >= 396 && ($b_left + $b_right + 1) / 2 <= 404"
-    else
-        [ "$moved" = 1 ] && [ $((a_bottom - a_top)) -ge 120 ] && [ "$c_left" -gt 300 ] &&
-            [ "$c_right" -lt 499 ] && holds "($c_left + $c_right + 1) / 2 >= 396 && ($c_left + $c_right + 1) / 2 <= 404"
-    fi
+    [ $((b_right - b_left)) -le 24 ] && { centred_on_root "$b_left" "$b_right"; return; }
+    measure c dark "$keep/growing.ppm" 300 636 500 652
+    seen+="; wider around it columns $c_left-$c_right"
+    [ "$moved" = 1 ] && [ $((a_bottom - a_top)) -ge 120 ] && [ "$c_left" -gt 300 ] &&
+        [ "$c_right" -lt 499 ] && centred_on_root "$c_left" "$c_right"
 }
 poll "no grown plant at the root's place" root_grown
 echo "plant pixels while it grew: ${growth[*]}"

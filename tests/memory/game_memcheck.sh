@@ -3,12 +3,13 @@
 # every image and sound in place, both pages turned, a drag that buds the
 # plant, frames until the picture changes, then the end of the process.
 # Passes when memcheck reports no error and no block definitely lost.
-# Usage: game_memcheck.sh path/to/vizidev suppressions music.mp3 effect.mp3
+# Usage: game_memcheck.sh path/to/vizidev music.mp3 effect.mp3 valgrind [options...]
 set -euo pipefail
 game=$1
-suppressions=$2
-music=$3
-effect=$4
+music=$2
+effect=$3
+shift 3
+memcheck=("$@")
 
 out=$(mktemp -d)
 xvfb=
@@ -37,18 +38,12 @@ make_image circle_black 'rgba(0,0,0,1)'
 cp "$music" "$out/res/audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3"
 cp "$effect" "$out/res/audio/batsqueak01.mp3"
 
-mkfifo "$out/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$out/display" \
-    >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 20 number <"$out/display" || fail "Xvfb did not start"
-export DISPLAY=":$number"
+. "$(dirname "$0")/../../scripts/private-display.sh"
+start_private_display || fail "Xvfb did not start"
 
 # One llvmpipe thread: valgrind runs every thread on one core anyway.
 cd "$out"
-LP_NUM_THREADS=0 SDL_AUDIODRIVER=dummy valgrind --error-exitcode=1 --leak-check=full \
-    --show-leak-kinds=definite --errors-for-leak-kinds=definite --num-callers=40 \
-    --suppressions="$suppressions" --log-file="$out/memcheck.log" "$game" \
+LP_NUM_THREADS=0 SDL_AUDIODRIVER=dummy "${memcheck[@]}" --log-file="$out/memcheck.log" "$game" \
     >"$out/stdout" 2>&1 &
 pid=$!
 

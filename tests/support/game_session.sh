@@ -109,17 +109,8 @@ measure() {
     eval "$(echo "$line" | tr ' ' '\n' | grep -E '^[a-z_]+=-?[0-9.]+$' | sed "s/^/${prefix}_/")"
 }
 
-# The server picks a free display number itself and writes it to the fifo.
-start_display() {
-    mkfifo "$keep/display.fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$keep/display.fifo" \
-        >/dev/null 2>&1 &
-    xvfb=$!
-    local number
-    read -r -t 20 number <"$keep/display.fifo" || fail "Xvfb did not start"
-    rm -f "$keep/display.fifo"
-    export DISPLAY=":$number"
-}
+. "$source_dir/scripts/private-display.sh"
+start_display() { start_private_display 2>/dev/null || fail "Xvfb did not start"; }
 
 # The eight files the game reads, under res/.
 res_files=(
