@@ -46,7 +46,7 @@ run_ctest() {
     echo
     echo "Slowest tests in ${dir#"$root"/}:"
     sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "$log" |
-        sort -rn | head -n 5 | awk '{ printf "  %8.2f s  %s\n", $1, $2 }'
+        sort -rn | awk 'NR <= 5 { printf "  %8.2f s  %s\n", $1, $2 }'
 }
 
 # A test without a tier would run only under --full; name it instead.
