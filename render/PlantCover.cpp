@@ -36,13 +36,15 @@ void addCentredCore(OpaqueCover& cover, const OpaqueCore& core, float x, float y
 
 // Stalks too narrow on screen for their core to hold a cell are left out,
 // with everything below them: no stem is wider than its parent.
-void addStalkCores(OpaqueCover& cover, const OpaqueCore& core,
-                   const std::vector<StemList::Entry>& stems, std::size_t first, std::size_t end) {
+void addStalkCores(OpaqueCover& cover, const OpaqueCore& core, const StemList& list,
+                   std::size_t first, std::size_t end) {
+    const std::vector<StemList::Entry>& stems = list.entries();
     const double pixels = cover.pixelsPerUnit();
     const double across = (core.s1 - core.s0) * pixels;
     const double along = (core.t1 - core.t0) * pixels;
     std::size_t i = first;
     while (i < end) {
+        list.prefetch(i + StemList::kLookAhead);
         const Stem& stem = *stems[i].stem;
         if (!(stem.width * across >= OpaqueCover::kCell)) {
             const int32_t level = stems[i].level;
@@ -81,8 +83,7 @@ void addJointCores(OpaqueCover& cover, const OpaqueCore& core, Stem& root) {
 
 }  // namespace
 
-void coverPlant(OpaqueCover& cover, const Plant& plant, const std::vector<StemList::Entry>& stems,
-                int ringTexture) {
+void coverPlant(OpaqueCover& cover, const Plant& plant, const StemList& list, int ringTexture) {
     cover.begin();
     if (!cover.active()) {
         return;
@@ -94,6 +95,7 @@ void coverPlant(OpaqueCover& cover, const Plant& plant, const std::vector<StemLi
     // if every sprite drawn after it is black. Stalks and the ring always
     // are; joints only with a black image, or else only the last root's
     // stalks and the ring come after the last joint.
+    const std::vector<StemList::Entry>& stems = list.entries();
     const std::size_t roots = plant.roots.size();
     const std::size_t firstBlackRoot = joint.black || roots == 0 ? 0 : roots - 1;
     std::size_t first = 0;
@@ -107,7 +109,7 @@ void coverPlant(OpaqueCover& cover, const Plant& plant, const std::vector<StemLi
                 addJointCores(cover, joint, *plant.roots[r]);
             }
             if (!stalk.empty()) {
-                addStalkCores(cover, stalk, stems, first, end);
+                addStalkCores(cover, stalk, list, first, end);
             }
         }
         first = end;

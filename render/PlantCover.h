@@ -5,16 +5,13 @@
 // image is black (render/OpaqueCore.h).
 #pragma once
 
-#include <vector>
-
 #include "plant/StemList.h"
 
 class OpaqueCover;
 class Plant;
 
-// Starts the cover under the current view, adds the cores of the plant
-// (stems: its stem list, in sync) large enough on screen to cover a cell,
-// counts the covered cells and paints them. ringTexture is the selector
+// Starts the cover under the current view, adds the cores of the plant's
+// sprites (stems: its stem list, in sync) large enough on screen to cover a
+// cell, counts the covered cells and paints them. ringTexture is the selector
 // ring's texture name (below 1 when it has none).
-void coverPlant(OpaqueCover& cover, const Plant& plant, const std::vector<StemList::Entry>& stems,
-                int ringTexture);
+void coverPlant(OpaqueCover& cover, const Plant& plant, const StemList& stems, int ringTexture);

@@ -55,7 +55,7 @@ void Plant::draw() {
     // For speed alone: where the picture is sure to end black it is painted
     // first, and what lies wholly there is not drawn (render/OpaqueCover.h).
     static OpaqueCover cover;
-    coverPlant(cover, *this, stems.entries(), gTextureCache.find(kSelectorImage));
+    coverPlant(cover, *this, stems, gTextureCache.find(kSelectorImage));
     std::size_t next = 0;
     for (Stem* root : roots) {
         root->drawJoints(&cover);

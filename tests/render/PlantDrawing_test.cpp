@@ -294,7 +294,7 @@ std::size_t comparePictures(Plant& plant, const View& view, std::size_t minimumS
     OpaqueCover cover;
     StemList list(plant.roots);
     list.sync();
-    coverPlant(cover, plant, list.entries(), gTextureCache.find("./res/images/selector.tga"));
+    coverPlant(cover, plant, list, gTextureCache.find("./res/images/selector.tga"));
     expectDrawStateRestored();
     const std::vector<Rgba> painted = readWindow();
 
