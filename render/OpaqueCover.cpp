@@ -18,6 +18,13 @@ struct Span {
     double left, right;
 };
 
+// The cell, of cells in a row or column, that holds a window coordinate;
+// coordinates beyond the window give the cell at its edge.
+int cellOf(double pixel, int cells) {
+    const double last = cells - 1;
+    return static_cast<int>(std::clamp(std::floor(pixel / OpaqueCover::kCell), 0.0, last));
+}
+
 }  // namespace
 
 void OpaqueCover::begin() {
@@ -116,8 +123,8 @@ void OpaqueCover::add(const float (&corners)[4][2]) {
         }
         return span;
     };
-    const int firstRow = std::max(0, static_cast<int>(std::floor(bottom / kCell)));
-    const int lastRow = std::min(rows - 1, static_cast<int>(std::floor(top / kCell)));
+    const int firstRow = cellOf(bottom, rows);
+    const int lastRow = cellOf(top, rows);
     for (int row = firstRow; row <= lastRow; ++row) {
         const double low = row * kCell;
         const double high = std::min(low + kCell, static_cast<double>(height));
@@ -128,9 +135,10 @@ void OpaqueCover::add(const float (&corners)[4][2]) {
         // inside at both edges of the row lies inside all across it.
         const Span a = slice(low);
         const Span b = slice(high);
-        const double from = std::max(a.left, b.left);
-        const double to = std::min(a.right, b.right);
-        const int first = std::max(0, static_cast<int>(std::ceil(from / kCell)));
+        // Kept within the window before they become cells.
+        const double from = std::clamp(std::max(a.left, b.left), 0.0, width + 1.0);
+        const double to = std::clamp(std::min(a.right, b.right), -1.0, 1.0 * width);
+        const int first = static_cast<int>(std::ceil(from / kCell));
         const int last = to >= width ? columns - 1 : static_cast<int>(std::floor(to / kCell)) - 1;
         if (first > last) {
             continue;
@@ -224,16 +232,19 @@ bool OpaqueCover::hides(const float* corners, std::size_t stride) const {
     bottom -= kEdgeSlack;
     right += kEdgeSlack;
     top += kEdgeSlack;
+    if (!(left <= right && bottom <= top)) {
+        return false;  // NaN: drawn as it comes
+    }
     if (right < 0 || top < 0 || left > width || bottom > height) {
         return true;  // no pixel of the viewport
     }
-    const int c0 = std::max(0, static_cast<int>(std::floor(left / kCell)));
-    const int c1 = std::min(columns - 1, static_cast<int>(std::floor(right / kCell)));
-    const int r0 = std::max(0, static_cast<int>(std::floor(bottom / kCell)));
-    const int r1 = std::min(rows - 1, static_cast<int>(std::floor(top / kCell)));
+    const int c0 = cellOf(left, columns);
+    const int c1 = cellOf(right, columns);
+    const int r0 = cellOf(bottom, rows);
+    const int r1 = cellOf(top, rows);
     // Most quads that are not hidden show so at their first corner's cell.
-    const int firstColumn = std::clamp(static_cast<int>(std::floor(first.x / kCell)), c0, c1);
-    const int firstRow = std::clamp(static_cast<int>(std::floor(first.y / kCell)), r0, r1);
+    const int firstColumn = std::clamp(cellOf(first.x, columns), c0, c1);
+    const int firstRow = std::clamp(cellOf(first.y, rows), r0, r1);
     if (!coveredCell(firstColumn, firstRow)) {
         return false;
     }
