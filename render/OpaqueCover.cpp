@@ -216,7 +216,13 @@ bool OpaqueCover::hides(const float* corners, std::size_t stride) const {
     if (!isActive || covered == 0) {
         return false;
     }
+    // Most quads that are not hidden show it at their first corner, when it
+    // lies in an uncovered cell of the window: not hiding is always safe.
     const Pixel first = toPixel(corners[0], corners[1]);
+    if (first.x >= 0 && first.y >= 0 && first.x < width && first.y < height &&
+        !coveredCell(static_cast<int>(first.x) / kCell, static_cast<int>(first.y) / kCell)) {
+        return false;
+    }
     double left = first.x;
     double right = first.x;
     double bottom = first.y;
@@ -242,12 +248,6 @@ bool OpaqueCover::hides(const float* corners, std::size_t stride) const {
     const int c1 = cellOf(right, columns);
     const int r0 = cellOf(bottom, rows);
     const int r1 = cellOf(top, rows);
-    // Most quads that are not hidden show so at their first corner's cell.
-    const int firstColumn = std::clamp(cellOf(first.x, columns), c0, c1);
-    const int firstRow = std::clamp(cellOf(first.y, rows), r0, r1);
-    if (!coveredCell(firstColumn, firstRow)) {
-        return false;
-    }
     const std::size_t stride_ = static_cast<std::size_t>(columns) + 1;
     const int inside = sums[(r1 + 1) * stride_ + c1 + 1] - sums[r0 * stride_ + c1 + 1] -
                        sums[(r1 + 1) * stride_ + c0] + sums[r0 * stride_ + c0];
