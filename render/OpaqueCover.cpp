@@ -123,21 +123,23 @@ void OpaqueCover::add(const float (&corners)[4][2]) {
         }
         return span;
     };
-    const int firstRow = cellOf(bottom, rows);
+    // Rows wholly within the quad's height; each row's upper edge is the next
+    // one's lower edge, so each edge is sliced once.
+    const int firstRow = static_cast<int>(std::ceil(std::max(bottom, 0.0) / kCell));
     const int lastRow = cellOf(top, rows);
+    Span below = slice(firstRow * kCell);
     for (int row = firstRow; row <= lastRow; ++row) {
-        const double low = row * kCell;
-        const double high = std::min(low + kCell, static_cast<double>(height));
-        if (low < bottom || high > top) {
-            continue;
+        const double high = std::min((row + 1.0) * kCell, static_cast<double>(height));
+        if (high > top) {
+            break;
         }
         // The slice of a convex quad narrows towards its ends, so what lies
         // inside at both edges of the row lies inside all across it.
-        const Span a = slice(low);
-        const Span b = slice(high);
+        const Span above = slice(high);
         // Kept within the window before they become cells.
-        const double from = std::clamp(std::max(a.left, b.left), 0.0, width + 1.0);
-        const double to = std::clamp(std::min(a.right, b.right), -1.0, 1.0 * width);
+        const double from = std::clamp(std::max(below.left, above.left), 0.0, width + 1.0);
+        const double to = std::clamp(std::min(below.right, above.right), -1.0, 1.0 * width);
+        below = above;
         const int first = static_cast<int>(std::ceil(from / kCell));
         const int last = to >= width ? columns - 1 : static_cast<int>(std::floor(to / kCell)) - 1;
         if (first > last) {
