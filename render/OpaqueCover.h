@@ -9,12 +9,11 @@
 // every pixel. Painting the covered cells black first, a little nearer than
 // the plant, lets the depth test reject every later fragment there before it
 // is textured, and sprites lying wholly in covered cells are not sent at all.
-// bench/frame_bench: at the closest zoom over the trunk of a tall plant of
-// 75,600 stems a frame took 1,850 ms of CPU before and takes 16 ms, on the
-// 116,000-stem plant centred on (0, 10) 1,370 ms before and 21 ms; seen
-// whole, the tall plant's frame fell from 370 to 180 ms and the other costs
-// what it did (docs/PERFORMANCE.md). Without it the plant draws the same
-// picture, slower.
+// bench/frame_bench and docs/PERFORMANCE.md: at the closest zoom a frame of
+// the 116,000-stem plant centred on (0, 10) costs 17 to 21 ms of CPU instead
+// of 1,300, one of a tall plant over its trunk 14 to 16 ms instead of 1,600;
+// seen whole, the tall plant's frame costs 250 ms instead of 420 and the
+// other what it did. Without it the plant draws the same picture, slower.
 //
 // Only where the plane z = 0 faces the view squarely (the camera pans and
 // zooms, never tilts): otherwise nothing is covered and nothing is skipped.

@@ -314,7 +314,8 @@ std::size_t comparePictures(Plant& plant, const View& view, std::size_t minimumS
     // Rounding may move a quad's edge across a pixel centre, nothing more.
     EXPECT_LE(differing, oneByOne.size() / 200)
         << differing << " pixels differ, of " << plantPixels << " showing the plant";
-    EXPECT_EQ(paintedNotBlack, 0u) << "of " << paintedPixels << " pixels painted";
+    EXPECT_EQ(paintedNotBlack, 0u)
+        << "of " << paintedPixels << " pixels painted; " << differing << " pixels differ in all";
     return paintedPixels;
 }
 
@@ -416,7 +417,7 @@ TEST_F(PlantDrawing, TallPlantLooksTheSameCloseOverItsTrunkAndFarOut) {
     // Close over the trunk the cover paints most of the window.
     EXPECT_GT(comparePictures(plant, close, 50) * 2, 800u * 800u);
     // As the game starts, all of the world, and close where thick stalks
-    // stand against the sky, where a core taken too wide would show.
+    // cross open background, where a core taken a texel too wide shows.
     for (const View& view : {View{0, 10, -10}, View{0, 16, -16}, View{5, 2, -2}}) {
         comparePictures(plant, view, 50);
     }
