@@ -10,10 +10,10 @@
 // the plant, lets the depth test reject every later fragment there before it
 // is textured, and sprites lying wholly in covered cells are not sent at all.
 // bench/frame_bench and docs/PERFORMANCE.md: at the closest zoom a frame of
-// the 116,000-stem plant centred on (0, 10) costs 17 to 21 ms of CPU instead
-// of 1,300, one of a tall plant over its trunk 14 to 16 ms instead of 1,600;
-// seen whole, the tall plant's frame costs 250 ms instead of 420 and the
-// other what it did. Without it the plant draws the same picture, slower.
+// the 116,000-stem plant centred on (0, 10) costs 16.5 ms of CPU instead of
+// 1,330, one of a tall plant over its trunk 14 ms instead of 1,640; seen
+// whole, the tall plant's frame costs 230 ms instead of 410 and the other
+// what it did. Without it the plant draws the same picture, slower.
 //
 // Only where the plane z = 0 faces the view squarely (the camera pans and
 // zooms, never tilts): otherwise nothing is covered and nothing is skipped.
