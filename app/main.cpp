@@ -1,5 +1,5 @@
 // Entry point: opens the window, starts the game and hands control to GLUT.
-#include <GL/glut.h>
+#include <GL/freeglut.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -7,6 +7,9 @@
 
 #include "app/Callbacks.h"
 #include "app/Game.h"
+#include "app/Garden.h"
+#include "app/GardenDisk.h"
+#include "app/QuitSignals.h"
 #include "view/InputCallbacks.h"
 
 namespace {
@@ -56,6 +59,11 @@ int main(int argc, char** argv) {
     glutSpecialFunc(onKeyIgnored);
     glutSpecialUpFunc(onKeyIgnored);
     glutIgnoreKeyRepeat(1);
+
+    // Keeping gardens: saved when the window closes or a signal ends the game.
+    Garden::instance().open(gardenFolder());
+    glutCloseFunc(onClose);
+    watchQuitSignals();
 
     glutMainLoop();
     return 0;

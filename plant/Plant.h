@@ -18,6 +18,9 @@ class Plant {
 
     void init();
     void addRoot(Stem* root);
+    // Puts other roots (a saved garden) in place of the plant's, which are
+    // destroyed with every stem below them; nothing stays hovered.
+    void replaceRoots(std::vector<Stem*> newRoots);
     // Advances every stem by dt: each root and everything below it, in pre-order.
     void update(float dt);
     void draw();
