@@ -141,7 +141,13 @@ bool readGardenFile(const std::string& path, std::vector<uint8_t>& bytes, std::s
     return true;
 }
 
+time_t readWallClock() {
+    return std::time(nullptr);
+}
+
 }  // namespace
+
+time_t (*gWallClock)() = readWallClock;
 
 Garden& Garden::instance() {
     // Never destroyed, like the other singletons: its writer's thread ends
@@ -151,7 +157,14 @@ Garden& Garden::instance() {
 }
 
 void Garden::open(const std::string& folder_) {
+    writer.finish();
     folder = folder_;
+    name.clear();
+    isNew = false;
+    chosen = false;
+    playing = false;
+    ended = false;
+    sincePlayedSave = 0;
 }
 
 Garden::Continued Garden::continueLast(Plant& plant) {
@@ -189,7 +202,7 @@ Garden::Continued Garden::continueLast(Plant& plant) {
 }
 
 void Garden::beginNew() {
-    name = timeName(std::time(nullptr));
+    name = timeName(gWallClock());
     isNew = true;
     chosen = true;
 }
@@ -227,6 +240,10 @@ void Garden::end(const Plant& plant) {
         save(plant);
     }
     writer.finish();
+}
+
+void Garden::waitForSaves() {
+    writer.wait();
 }
 
 std::string Garden::fileName() {

@@ -9,15 +9,20 @@
 
 #include "app/GardenWriter.h"
 
+#include <ctime>
+
 class Plant;
+
+// The wall clock that names new gardens; the system's unless a test swaps it.
+extern time_t (*gWallClock)();
 
 class Garden {
   public:
     static Garden& instance();
 
-    // Gardens are kept in folder from now on: the entry point opens the
-    // player's (gardenFolder). Until then, as in tests and benchmarks, nothing
-    // is read or written.
+    // Gardens are kept in folder from now on, and no garden is chosen yet:
+    // the entry point opens the player's (gardenFolder). Until then, as in
+    // tests and benchmarks, nothing is read or written.
     void open(const std::string& folder);
 
     enum class Continued {
@@ -37,6 +42,8 @@ class Garden {
     // The game ends: saves the garden if it was played, and returns once the
     // save is on the disk or has failed. Later calls do nothing.
     void end(const Plant& plant);
+    // Returns once every save handed to the writer is on the disk or has failed.
+    void waitForSaves();
 
     // The folder the last garden was looked for in, or "" while closed.
     const std::string& folderPath() const { return folder; }

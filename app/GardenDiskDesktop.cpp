@@ -174,11 +174,7 @@ GardenWrite writeGardenFile(const std::string& folder, const std::string& name,
     if (!makeFolders(folder, error)) {
         return GardenWrite::Failed;
     }
-    static bool swept = false;
-    if (!swept) {
-        swept = true;
-        removeStaleTemporaries(folder);
-    }
+    removeStaleTemporaries(folder);
     const std::string path = folder + "/" + name;
     const std::string temp =
         folder + "/." + name + "." + std::to_string(getpid()) + kTemporarySuffix;
