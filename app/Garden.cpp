@@ -207,7 +207,7 @@ void Garden::beginNew() {
     chosen = true;
 }
 
-void Garden::played(double seconds, const Plant& plant) {
+void Garden::played(double seconds, Plant& plant) {
     if (!chosen || ended || folder.empty()) {
         return;
     }
@@ -219,7 +219,7 @@ void Garden::played(double seconds, const Plant& plant) {
     }
 }
 
-void Garden::save(const Plant& plant) {
+void Garden::save(Plant& plant) {
     if (!chosen || folder.empty()) {
         return;
     }
@@ -227,11 +227,11 @@ void Garden::save(const Plant& plant) {
     job.folder = folder;
     job.name = name;
     job.isNew = isNew;
-    encodeGardenStems(plant.roots, job.bytes);
+    encodeGardenStems(plant.stemList(), job.bytes);
     writer.submit(std::move(job));
 }
 
-void Garden::end(const Plant& plant) {
+void Garden::end(Plant& plant) {
     if (ended) {
         return;
     }

@@ -35,13 +35,13 @@ class Garden {
     // The title page's click: the plant is a new garden, begun now.
     void beginNew();
     // Every playing frame: counts the time played and saves every 30 seconds of it.
-    void played(double seconds, const Plant& plant);
+    void played(double seconds, Plant& plant);
     // Saves the garden being played, on the writer's thread: here only the
     // stems are copied.
-    void save(const Plant& plant);
+    void save(Plant& plant);
     // The game ends: saves the garden if it was played, and returns once the
     // save is on the disk or has failed. Later calls do nothing.
-    void end(const Plant& plant);
+    void end(Plant& plant);
     // Returns once every save handed to the writer is on the disk or has failed.
     void waitForSaves();
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "plant/Stem.h"
+#include "plant/StemList.h"
 
 namespace {
 
@@ -145,41 +146,39 @@ std::string checkRecord(const uint8_t* record, uint32_t index, std::size_t depth
 
 }  // namespace
 
-std::size_t encodeGardenStems(const std::vector<Stem*>& roots, std::vector<uint8_t>& out) {
-    out.assign(kGardenHeaderSize, 0);
-    struct Pending {
-        const Stem* stem;
-        uint32_t parent;
-    };
-    std::vector<Pending> stack;
-    for (std::size_t i = roots.size(); i-- > 0;) {
-        stack.push_back({roots[i], kNoParent});
-    }
-    uint32_t count = 0;
-    while (!stack.empty()) {
-        const Pending pending = stack.back();
-        stack.pop_back();
-        const Stem& stem = *pending.stem;
-        const std::size_t at = out.size();
-        out.resize(at + kGardenRecordSize);
-        uint8_t* record = out.data() + at;
-        put32(record + kParentAt, pending.parent);
+std::size_t encodeGardenStems(const StemList& stems, std::vector<uint8_t>& out) {
+    const std::vector<StemList::Entry>& entries = stems.entries();
+    const uint32_t count = static_cast<uint32_t>(entries.size());
+    out.assign(kGardenHeaderSize + std::size_t{count} * kGardenRecordSize, 0);
+    // The latest stem met at each level: the parent of the next one below it.
+    std::vector<uint32_t> lastAt;
+    uint8_t* record = out.data() + kGardenHeaderSize;
+    for (uint32_t i = 0; i < count; ++i, record += kGardenRecordSize) {
+        stems.prefetch(i + StemList::kLookAhead);
+        const Stem& stem = *entries[i].stem;
+        const std::size_t level = static_cast<std::size_t>(entries[i].level);
+        if (lastAt.size() <= level) {
+            lastAt.resize(level + 1);
+        }
+        lastAt[level] = i;
+        put32(record + kParentAt, level == 0 ? kNoParent : lastAt[level - 1]);
         put32(record + kDepthAt, static_cast<uint32_t>(stem.depth));
         for (std::size_t f = 0; f < kFloatCount; ++f) {
             put32(record + kFloatsAt + 4 * f, bitsOf(stem.*kFloats[f].field));
         }
         record[kStateAt] = static_cast<uint8_t>(stem.state);
         record[kExtraShootsAt] = static_cast<uint8_t>(stem.extraShoots);
-        const std::vector<Stem*>& children = stem.children;
-        for (std::size_t i = children.size(); i-- > 0;) {
-            stack.push_back({children[i], count});
-        }
-        ++count;
     }
     std::memcpy(out.data(), kMagic, sizeof kMagic);
     put32(out.data() + kVersionAt, kGardenVersion);
     put32(out.data() + kCountAt, count);
     return count;
+}
+
+std::size_t encodeGardenStems(const std::vector<Stem*>& roots, std::vector<uint8_t>& out) {
+    StemList stems(roots);
+    stems.sync();
+    return encodeGardenStems(stems, out);
 }
 
 void sealGarden(std::vector<uint8_t>& bytes) {

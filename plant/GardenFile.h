@@ -8,6 +8,7 @@
 #include <vector>
 
 class Stem;
+class StemList;
 
 constexpr uint32_t kGardenVersion = 1;
 constexpr std::size_t kGardenHeaderSize = 20;  // bytes
@@ -18,9 +19,11 @@ constexpr uint32_t kGardenMaxStems = 10000000;
 constexpr uint64_t kGardenMaxFileSize =
     kGardenHeaderSize + uint64_t{kGardenRecordSize} * kGardenMaxStems;
 
-// Every stem below roots, in pre-order, with the header's checksum left 0:
-// the part of a save that must run while the stems stand still. out is
-// replaced. Returns the number of stems.
+// Every stem of a plant's stem list (synced), in its pre-order, with the
+// header's checksum left 0: the part of a save that must run while the stems
+// stand still. out is replaced. Returns the number of stems.
+std::size_t encodeGardenStems(const StemList& stems, std::vector<uint8_t>& out);
+// The same for every stem below roots.
 std::size_t encodeGardenStems(const std::vector<Stem*>& roots, std::vector<uint8_t>& out);
 
 // Fills in the checksum of bytes made by encodeGardenStems: the rest of a

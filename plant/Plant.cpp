@@ -45,6 +45,11 @@ void Plant::replaceRoots(std::vector<Stem*> newRoots) {
     roots = std::move(newRoots);
 }
 
+const StemList& Plant::stemList() {
+    stems.sync();
+    return stems;
+}
+
 void Plant::update(float dt) {
     stems.update(dt);
 }

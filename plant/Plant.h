@@ -30,6 +30,8 @@ class Plant {
     // A pointer movement at a world point: bud (left held), cut (right held
     // without left) or mark the nearest stem.
     void drag(float x, float y, bool leftDown, bool rightDown);
+    // Every stem in pre-order, brought up to date (plant/StemList.h).
+    const StemList& stemList();
 
     std::vector<Stem*> roots;  // owned, in the order they were added
     Stem* hovered = nullptr;   // marked by the selector ring; not owned
