@@ -103,7 +103,9 @@ bool findLastGarden(const std::string& folder, std::string& last, std::string& e
 
 // The whole file, refusing before reading what is too large to be a garden.
 bool readGardenFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe with a garden's name would otherwise wait for a
+    // writer for ever. On a file it changes nothing.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         problem = std::string("cannot be read: ") + std::strerror(errno);
         return false;

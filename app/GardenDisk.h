@@ -1,5 +1,5 @@
 // Where gardens live and how one reaches the disk: what differs between
-// targets, one file each (app/GardenDiskDesktop.cpp), chosen by the build.
+// targets, one file each (app/GardenDisk_desktop.cpp), chosen by the build.
 // Reading and listing are plain POSIX calls, the same everywhere (app/Garden.cpp).
 #pragma once
 
@@ -11,6 +11,10 @@
 // when XDG_DATA_HOME is unset, empty or not an absolute path. Empty when no
 // home folder can be found either: then gardens are not kept.
 std::string gardenFolder();
+
+// Whether saves are written on a thread of their own (GardenWriter): true
+// where a write waits on a disk's flush, which must never hold a frame up.
+bool gardenWritesOnAThread();
 
 enum class GardenWrite {
     Written,    // the file holds the bytes (error may still tell of a late flush that failed)

@@ -22,6 +22,10 @@ GardenWriter::~GardenWriter() {
 }
 
 void GardenWriter::submit(Save save) {
+    if (!gardenWritesOnAThread()) {
+        write(save);
+        return;
+    }
     std::lock_guard<std::mutex> lock(mutex);
     waiting = std::move(save);
     if (!thread.joinable()) {

@@ -1,7 +1,8 @@
 // Writes garden files on a thread of its own, so that a save never holds a
 // frame up while the disk flushes: the main thread only copies the stems into
 // bytes (bench/garden_bench measures both parts). One save waits at most; a
-// newer one takes the place of a save not yet begun.
+// newer one takes the place of a save not yet begun. Where the target writes
+// to memory only (gardenWritesOnAThread), a save is written at once.
 #pragma once
 
 #include <condition_variable>

@@ -324,8 +324,9 @@ INSTANTIATE_TEST_SUITE_P(Gardens, DamagedGarden, ::testing::ValuesIn(kDamages),
                          });
 
 // What is not a readable file at all: the last garden's name taken by a
-// folder, a file too large to be a garden (read no further than its size),
-// and a gardens folder that cannot be read.
+// folder or a named pipe (which must not leave the game waiting), a file too
+// large to be a garden (read no further than its size), and a gardens folder
+// that cannot be read.
 TEST_F(GameWithGardens, GardensThatCannotBeReadAreSaidInOneLineEach) {
     struct Case {
         const char* what;
@@ -335,6 +336,12 @@ TEST_F(GameWithGardens, GardensThatCannotBeReadAreSaidInOneLineEach) {
     const Case cases[] = {
         {"a folder with a garden's name",
          [](const fs::path& f) { fs::create_directories(f / kOldGarden); },
+         [](const fs::path& f) {
+             return "\nCannot continue the garden " + (f / kOldGarden).string() +
+                    ": not a file; a new plant is started.";
+         }},
+        {"a named pipe with a garden's name, which no one writes to",
+         [](const fs::path& f) { mkfifo((f / kOldGarden).c_str(), 0600); },
          [](const fs::path& f) {
              return "\nCannot continue the garden " + (f / kOldGarden).string() +
                     ": not a file; a new plant is started.";

@@ -151,6 +151,10 @@ GardenWrite placeNew(const std::string& temp, const std::string& path, std::stri
 
 }  // namespace
 
+bool gardenWritesOnAThread() {
+    return true;
+}
+
 std::string gardenFolder() {
     const char* data = std::getenv("XDG_DATA_HOME");
     std::string base;
