@@ -587,14 +587,16 @@ echo "the grown garden: $grown_stems stems, $before_count plant pixels"
 # A bigger garden, done growing, in a folder of its own: its stems still
 # sway, so continued it cannot show pixel for pixel as before, but it covers
 # as much of the window in the same place. A new plant would be one stalk.
+# These games have no XDG_DATA_HOME: their gardens are under the home
+# folder's .local/share.
 behaviour "a garden done growing, continued, shows as it did when the game ended"
-settled="$keep/settled.data/vizidev/gardens"
+settled="$keep/home/.local/share/vizidev/gardens"
 mkdir -p "$settled"
 "$garden_tool" grow "$settled/2026-01-01T00-00-00Z.garden" 300 7 >/dev/null ||
     fail "the garden tool could not write a garden"
 # Plays it once with c, shoots it, and ends the game. Usage: play_settled NAME
 play_settled() {
-    start_game "$1" "$keep/play" XDG_DATA_HOME="$keep/settled.data" SDL_AUDIODRIVER=dummy
+    start_game "$1" "$keep/play" -u XDG_DATA_HOME HOME="$keep/home" SDL_AUDIODRIVER=dummy
     find_window
     wait_for_start_up
     poll "the window does not show the title image" shows_page "$1-title" titlescreen
@@ -634,7 +636,7 @@ deadline=5 wait_for_exit "SIGTERM"
     fail "the settled garden's folder holds: $(ls -A "$settled")"
 cp "$first_garden" "$keep/first-garden.copy"
 
-behaviour "a click on the title page starts a new plant, saved beside the first garden"
+behaviour "a click on the title page starts a new plant; SIGINT saves it beside the first garden"
 start_game new-garden "$keep/play" XDG_DATA_HOME="$keep/play.data" SDL_AUDIODRIVER=dummy
 find_window
 wait_for_start_up
@@ -651,9 +653,9 @@ a_new_plant() {
         holds "$a_count < 0.25 * $before_count && $a_count < 0.1 * $first_count"
 }
 poll "the playing screen does not show a new plant" a_new_plant
-measure w close "$wid"
-deadline=5 wait_for_exit "WM_DELETE_WINDOW"
-[ "$exit_status" -eq 0 ] || fail "exit status $exit_status"
+kill -INT "$pid"
+deadline=5 wait_for_exit "SIGINT"
+[ "$exit_status" -eq 130 ] || fail "exit status $exit_status, not 130"
 garden_names=$(ls -A "$gardens")
 [ "$(echo "$garden_names" | wc -l)" -eq 2 ] || fail "the gardens folder holds: $garden_names"
 cmp -s "$first_garden" "$keep/first-garden.copy" || fail "the first garden's file changed"
@@ -720,28 +722,5 @@ for signal in INT TERM; do
         fail "exit status $exit_status, not $expected_status"
     [ ! -e "$keep/sig$signal.data" ] || fail "a garden was saved though none was begun"
 done
-
-# Without XDG_DATA_HOME the gardens go under the home folder's .local/share.
-behaviour "SIGINT during play saves the garden under ~/.local/share and still ends the game promptly"
-mkdir -p "$keep/home"
-start_game sigplay "$keep/shipped" -u XDG_DATA_HOME HOME="$keep/home" SDL_AUDIODRIVER=dummy
-find_window
-wait_for_start_up
-xdotool mousemove --window "$wid" 400 400 click 1
-poll "the click did not turn to the instructions page" shows_page sigplay-instructions instructions
-xdotool click 1
-playing_shipped() {
-    shot sigplay
-    measure d diff "$keep/sigplay.ppm" "$keep/sigplay-instructions.ppm"
-    seen="$d_count pixels differ from the instructions page"
-    [ "$d_count" -gt 100000 ]
-}
-poll "play did not begin" playing_shipped
-kill -INT "$pid"
-deadline=5 wait_for_exit "SIGINT"
-[ "$exit_status" -eq 130 ] || fail "exit status $exit_status, not 130"
-saved=$(ls "$keep/home/.local/share/vizidev/gardens/"*.garden 2>/dev/null)
-[ "$(echo "$saved" | grep -c .)" -eq 1 ] || fail "gardens under the home folder: $saved"
-echo "saved on SIGINT: $(basename "$saved"), $(garden_stems "$saved") stems"
 
 pass "played for $played_s s: pages, growth, buds, cuts, ring, zoom, edge scrolling, window size, music, three ways to end, and the garden kept"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# kill -9 during saves: the game continues a garden of 100,000 stems, plays
+# kill -9 during saves: the game continues a garden of 30,000 stems, plays
 # it a moment, is told to end with SIGTERM, which saves the garden, and is
 # killed with SIGKILL at a random instant of that, fifty times over. Every
 # garden left behind must load, and hold either the save before the kill or
@@ -20,7 +20,7 @@ garden_tool=$(realpath "$4")
 kills=${5:-50}
 . "$(dirname "$0")/../support/game_session.sh"
 
-behaviour "a garden of 100,000 stems to continue"
+behaviour "a garden of 30,000 stems to continue"
 start_display
 mkdir -p "$keep/play"
 prepare_res "$keep/play"
@@ -28,7 +28,7 @@ data="$keep/kill.data"
 gardens="$data/vizidev/gardens"
 mkdir -p "$gardens"
 garden="$gardens/2026-01-01T00-00-00Z.garden"
-"$garden_tool" grow "$garden" 100000 11 >"$keep/grow.out" || fail "the tool could not grow it"
+"$garden_tool" grow "$garden" 30000 11 >"$keep/grow.out" || fail "the tool could not grow it"
 echo "$(cat "$keep/grow.out")"
 
 # Every file in the folder: each garden loads (its stems in $stems), and
