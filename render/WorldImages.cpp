@@ -22,7 +22,7 @@ void drawPage(unsigned int list) {
     {
         glLoadIdentity();
         glTranslatef(0, 0, -0.5f);
-        glCallList(list);
+        callQuadList(list);
     }
     glPopMatrix();
     glDisable(GL_TEXTURE_2D);
@@ -49,7 +49,7 @@ void World::drawBackground() {
                      -0.002f);
         glScalef(static_cast<float>(std::fabs(left - right)),
                  static_cast<float>(std::fabs(top - bottom)), 1);
-        glCallList(backgroundList);
+        callQuadList(backgroundList);
     }
     glPopMatrix();
     endSprites();
