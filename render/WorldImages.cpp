@@ -42,7 +42,11 @@ void World::loadImages() {
 void World::drawBackground() {
     // Blended like a sprite, so texels with alpha 0 leave the clear colour.
     beginSprites(1, 1, 1, 1);
-    // Just behind the plant's plane, so the plant always covers it.
+    // Just behind the plant's plane, and out of the depth buffer: seen from
+    // far off, 0.002 units in front or behind fall on one depth value (at a
+    // distance of 14 the plant lost to it and vanished), so the plant, drawn
+    // next, must not have to pass the backdrop's depth to cover it.
+    glDepthMask(GL_FALSE);
     glPushMatrix();
     {
         glTranslatef(static_cast<float>((right + left) / 2), static_cast<float>((bottom + top) / 2),
@@ -52,6 +56,7 @@ void World::drawBackground() {
         callQuadList(backgroundList);
     }
     glPopMatrix();
+    glDepthMask(GL_TRUE);
     endSprites();
 }
 
