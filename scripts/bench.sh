@@ -6,8 +6,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-# The game and the benchmarks only, with the options scripts/build.sh uses.
-cmake -S "$root" -B "$root/build" -DVIZIDEV_WERROR=ON >/dev/null
+# The game and the benchmarks only, in the folder and with the options the
+# other commands left there.
+cmake -S "$root" -B "$root/build" >/dev/null
 cmake --build "$root/build" -j "$(nproc)" --target vizidev vizidev_frame_log memory_bench \
     plant_bench tga_bench frame_bench startup_bench >/dev/null
 

@@ -1,25 +1,68 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test headless on a private
-# Xvfb display, whatever display the user has: first as the game is built
-# (warnings as errors), with valgrind's memcheck over the unit tests and a
-# short game; then everything again built with clang's AddressSanitizer and
-# UndefinedBehaviorSanitizer, which also fuzzes the image reader for a minute.
-# Arguments go to both ctest runs (for example -R TgaImage).
+# Installs what is missing, builds everything with warnings as errors, and
+# runs the tests headless on a private Xvfb display, whatever display the
+# user has.
+#
+#   test.sh [ctest arguments...]         the quick tier: unit tests, drawing on
+#                                        real pixels, the music and the game
+#                                        played end to end (about a minute)
+#   test.sh --full [ctest arguments...]  every check: the quick tier and the
+#                                        full one (memcheck, the soak, the
+#                                        packaging and the benchmarks run
+#                                        briefly), then everything again built
+#                                        with clang's AddressSanitizer and
+#                                        UndefinedBehaviorSanitizer, which also
+#                                        fuzzes the image reader for a minute
+#
+# The tiers are CTest labels (quick, full), so `ctest -L quick` in build/ runs
+# what the first form runs. Arguments go to every ctest run (-R TgaImage).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+full=0
+if [ "${1:-}" = --full ]; then
+    full=1
+    shift
+fi
+
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" -DVIZIDEV_WERROR=ON
-CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -DVIZIDEV_WERROR=ON \
-    -DVIZIDEV_SANITIZE=ON -DVIZIDEV_BUILD_FUZZ=ON -DVIZIDEV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$root/build-sanitize" -j "$(nproc)"
+if [ "$full" = 1 ]; then
+    CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -DVIZIDEV_WERROR=ON \
+        -DVIZIDEV_SANITIZE=ON -DVIZIDEV_BUILD_FUZZ=ON -DVIZIDEV_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$root/build-sanitize" -j "$(nproc)"
+fi
 
 . "$root/scripts/private-display.sh"
 xvfb=
-trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null' EXIT
+log=$(mktemp)
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -f "$log"' EXIT
 start_private_display
 
-cd "$root/build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+# Runs ctest in a build folder, then names its five slowest tests.
+run_ctest() {
+    local dir=$1
+    shift
+    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" "$@") | tee "$log"
+    echo
+    echo "Slowest tests in ${dir#"$root"/}:"
+    sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "$log" |
+        sort -rn | awk 'NR <= 5 { printf "  %8.2f s  %s\n", $1, $2 }'
+}
+
+# A test without a tier would run only under --full; name it instead.
+untiered=$(cd "$root/build" && ctest -N -LE '^(quick|full)$' | sed -n 's/^ *Test *#[0-9]*: //p')
+if [ -n "$untiered" ]; then
+    echo "These tests have no tier label (quick or full); see vizidev_test_labels:" >&2
+    echo "$untiered" | sed 's/^/  /' >&2
+    exit 1
+fi
+
+if [ "$full" = 0 ]; then
+    run_ctest "$root/build" -L quick "$@"
+    exit 0
+fi
+
+run_ctest "$root/build" "$@"
 
 # The first report ends the process, so the test that met it fails. Leaks
 # are checked at exit; system libraries' own are listed in lsan.supp. Mesa's
@@ -32,5 +75,4 @@ driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
 if [ -n "$driver" ]; then
     export LD_PRELOAD="$driver"
 fi
-cd "$root/build-sanitize"
-ctest --output-on-failure -j "$(nproc)" "$@"
+run_ctest "$root/build-sanitize" "$@"
