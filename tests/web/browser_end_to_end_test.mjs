@@ -518,9 +518,14 @@ async function play() {
     behaviour('keys reach the game without scrolling the page');
     const scrollable = await peek('document.scrollingElement.scrollHeight > window.innerHeight');
     scrollable || fail('the page fits the window, so this says nothing');
-    for (const key of ['Space', 'ArrowDown', 'PageDown', 'End', 'a', 'W', 'S']) {
+    for (const key of ['Space', 'ArrowDown', 'PageDown', 'End', 'a']) {
         await page.keyboard.press(key);
     }
+    // Upper-case W and S, typed as a player types them: with Shift held.
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('W');
+    await page.keyboard.press('S');
+    await page.keyboard.up('Shift');
     await mouse.move(401, 400); // handled after the keys: the game has seen them
     const scrolled = await peek('window.scrollY');
     scrolled === 0 || fail(`the page scrolled by ${scrolled} pixels`);
