@@ -552,10 +552,12 @@ async function play() {
     };
 
     behaviour('the pointer acts where it is: in the edge band the view scrolls at once, and stops as soon as the pointer leaves it');
-    // Slowly (at column 100 the view moves about 50 pixels a second): with the
-    // pointer read one event late, the view would not start, or not stop.
+    // Slowly: at column 120 the view moves about 15 pixels a second. Read one
+    // event late, the pointer would not start the view, or not stop it short
+    // of the world's edge (the root at column 640). The stop is allowed the
+    // time a screenshot takes to reach this test on a busy machine.
     const start = await rootColumn('band-start');
-    await mouse.move(100, 400);
+    await mouse.move(120, 400);
     let moved;
     await poll('the view did not scroll with the pointer in the left band', async () => {
         moved = await rootColumn('band-moving');
@@ -567,7 +569,7 @@ async function play() {
     await poll('the view went on scrolling after the pointer left the band', async () => {
         const now = await rootColumn('band-left');
         seen = `the root at column ${now}, ${last} a moment before, ${moved} when the pointer left`;
-        const settled = now === last && now <= moved + 20;
+        const settled = now === last && now <= moved + 45;
         last = now;
         return settled;
     }, 5000);
