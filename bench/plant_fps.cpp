@@ -49,6 +49,10 @@ void growNext() {
 }
 
 void onBenchDisplay() {
+    // In the browser exit() leaves the page's frame loop running.
+    if (gNext == gSizes.size()) {
+        return;
+    }
     const int now = glutGet(GLUT_ELAPSED_TIME);
     const float dt = static_cast<float>(now - gLastFrame) * 0.001f;
     gLastFrame = now;
@@ -106,6 +110,7 @@ int main(int argc, char** argv) {
     // The game's own start-up: images, bounds, sprites; then the whole world
     // in view.
     Game::instance().init();
+    std::printf("\n");  // ends the last start-up line, so the figures start lines of their own
     Camera::instance().move(0, 0, -16);
     growNext();
 

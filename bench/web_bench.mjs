@@ -54,10 +54,15 @@ console.log(`load ms: median ${times[Math.floor(times.length / 2)]}, all ${times
 
 const page = await browser.newPage();
 await page.setViewport({ width: 1000, height: 1000 });
+const printed = new Set();
 const done = new Promise((finish) => {
     page.on('console', (message) => {
         const text = message.text();
-        if (/^stems \d+:/.test(text)) console.log(`browser ${text}`);
+        const figure = /stems \d+:.*$/.exec(text);
+        if (figure && !printed.has(figure[0])) {
+            printed.add(figure[0]);
+            console.log(`browser ${figure[0]}`);
+        }
         if (text === 'done') finish();
     });
 });
