@@ -63,7 +63,7 @@ const done = new Promise((finish) => {
             printed.add(figure[0]);
             console.log(`browser ${figure[0]}`);
         }
-        if (text === 'done') finish();
+        if (text.trim() === 'done' || printed.size === 2) finish();
     });
 });
 await page.goto(fpsUrl);
