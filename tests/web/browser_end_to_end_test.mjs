@@ -511,8 +511,11 @@ async function play() {
     await poll('the ring did not go', sameAs('right-drag', cut));
     await mouse.up('right');
     await mouse.move(400, 400);
-    const ringShot = await shot('ring-back');
-    await poll('the ring did not come back with plain movement', async () => diff(await shot('ring-back'), cut).count > 0);
+    let ringShot;
+    await poll('the ring did not come back with plain movement', async () => {
+        ringShot = await shot('ring-back');
+        return diff(ringShot, cut).count > 0;
+    });
 
     // ------------------------------------------------------------------------
     behaviour('keys reach the game without scrolling the page');
