@@ -69,3 +69,4 @@ const done = new Promise((finish) => {
 await page.goto(fpsUrl);
 await Promise.race([done, new Promise((_, failed) => setTimeout(() => failed(new Error('plant_fps did not finish')), 600000))]);
 await browser.close();
+process.exit(0); // the race's timer would keep node waiting
