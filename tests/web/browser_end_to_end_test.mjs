@@ -666,12 +666,39 @@ async function play() {
     glWarnings.length === 0 || fail(`the browser reports GL errors: ${glWarnings.join(' | ')}`);
     pageErrors.length === 0 || fail(`page errors: ${pageErrors.join(' | ')}`);
     failedRequests.length === 0 || fail(`requests failed: ${failedRequests.join(' | ')}`);
+
+    // A browser without WebGL (turned off by a flag), then one without
+    // WebAssembly (taken away before the page's scripts run): the page says
+    // what is missing and does not start the game.
+    for (const [flag, missing] of [['--disable-webgl', 'WebGL'], ['', 'WebAssembly']]) {
+        behaviour(`without ${missing} the page says so plainly and starts nothing`);
+        const bare = await puppeteer.launch({
+            executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+            headless: true,
+            args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', flag].filter(Boolean),
+        });
+        try {
+            const barePage = await bare.newPage();
+            if (missing === 'WebAssembly') {
+                await barePage.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
+            }
+            const requested = [];
+            barePage.on('request', (request) => requested.push(request.url()));
+            await barePage.goto(url, { waitUntil: 'load' });
+            const said = await barePage.$eval('#message', (m) => (m.hidden ? '' : m.textContent));
+            said.includes(`needs ${missing}`) || fail(`the page shows "${said}"`);
+            const started = requested.filter((address) => /vizidev\.(js|wasm|data)$/.test(address));
+            started.length === 0 || fail(`the page still fetched ${started.join(', ')}`);
+        } finally {
+            await bare.close();
+        }
+    }
 }
 
 let status = 0;
 try {
     await play();
-    console.log(`PASS: played in Chromium: console lines, pages, growth, buds, cuts, context menu, ring, keys, edge scrolling, zoom, music (${shotCount} screenshots)`);
+    console.log(`PASS: played in Chromium: console lines, pages, growth, buds, cuts, context menu, ring, keys, edge scrolling, zoom, music; plain messages without WebGL or WebAssembly (${shotCount} screenshots)`);
 } catch (error) {
     status = 1;
     console.log(error instanceof Failure ? error.message : `FAIL: ${behaviourName}: ${error.stack || error}`);
