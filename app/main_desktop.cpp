@@ -1,4 +1,8 @@
 // Entry point: opens the window, starts the game and hands control to GLUT.
+//
+// PLATFORM: a Linux desktop with an X display.
+// LIMITATIONS: none.
+// DEPENDENCIES: freeglut, Xlib (only to say plainly when there is no display).
 #include <GL/glut.h>
 #include <X11/Xlib.h>
 
