@@ -1,4 +1,9 @@
 // Entry point: opens the window, starts the game and hands control to GLUT.
+//
+// PLATFORM: a Linux desktop with an X display.
+// LIMITATIONS: none.
+// DEPENDENCIES: freeglut (its close callback saves the garden), Xlib (only to
+//   say plainly when there is no display).
 #include <GL/freeglut.h>
 #include <X11/Xlib.h>
 
