@@ -233,14 +233,18 @@ void Garden::save(Plant& plant) {
     writer.submit(std::move(job));
 }
 
+void Garden::saveIfPlayed(Plant& plant) {
+    if (playing && !ended) {
+        save(plant);
+    }
+}
+
 void Garden::end(Plant& plant) {
     if (ended) {
         return;
     }
+    saveIfPlayed(plant);
     ended = true;
-    if (playing) {
-        save(plant);
-    }
     writer.finish();
 }
 

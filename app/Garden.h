@@ -39,6 +39,9 @@ class Garden {
     // Saves the garden being played, on the writer's thread: here only the
     // stems are copied.
     void save(Plant& plant);
+    // Saves the garden if it has been played (in the browser, when the page
+    // is hidden).
+    void saveIfPlayed(Plant& plant);
     // The game ends: saves the garden if it was played, and returns once the
     // save is on the disk or has failed. Later calls do nothing.
     void end(Plant& plant);

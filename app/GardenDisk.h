@@ -12,6 +12,12 @@
 // home folder can be found either: then gardens are not kept.
 std::string gardenFolder();
 
+// Gets the gardens folder ready to read, then calls ready with it (empty when
+// gardens cannot be kept): at once on the desktop; in the browser once the
+// gardens stored in IndexedDB are in the file system. The entry point calls it
+// once, and opens Garden with the folder.
+void openGardenFolder(void (*ready)(const std::string& folder));
+
 // Whether saves are written on a thread of their own (GardenWriter): true
 // where a write waits on a disk's flush, which must never hold a frame up.
 bool gardenWritesOnAThread();

@@ -151,6 +151,10 @@ GardenWrite placeNew(const std::string& temp, const std::string& path, std::stri
 
 }  // namespace
 
+void openGardenFolder(void (*ready)(const std::string& folder)) {
+    ready(gardenFolder());
+}
+
 bool gardenWritesOnAThread() {
     return true;
 }

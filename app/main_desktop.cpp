@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     glutIgnoreKeyRepeat(1);
 
     // Keeping gardens: saved when the window closes or a signal ends the game.
-    Garden::instance().open(gardenFolder());
+    openGardenFolder([](const std::string& folder) { Garden::instance().open(folder); });
     glutCloseFunc(onClose);
     watchQuitSignals();
 

@@ -1,13 +1,12 @@
 #include "plant/GardenFile.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "plant/GardenChecksum.h"
 #include "plant/Stem.h"
 #include "plant/StemList.h"
 
@@ -74,10 +73,7 @@ float floatOf(uint32_t bits) {
 
 // Every byte of the file but the checksum's own four.
 uint32_t checksumOf(const uint8_t* data, std::size_t size) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32_z(crc, data, kChecksumAt);
-    crc = crc32_z(crc, data + kChecksumAt + 4, size - kChecksumAt - 4);
-    return static_cast<uint32_t>(crc);
+    return gardenChecksum(data, kChecksumAt, data + kChecksumAt + 4, size - kChecksumAt - 4);
 }
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
