@@ -5,10 +5,10 @@
 # garden left behind must load, and hold either the save before the kill or
 # the one under way: never a broken file, never a lost one.
 #
-# How long a save takes from SIGTERM to the end of the process is measured
-# first, without a kill, and the kills fall at random within 1.2 times that,
-# so that they land before, during and after the write whatever the
-# machine's speed.
+# How long it takes from SIGTERM until the save is renamed over the garden is
+# measured first, without a kill, and the kills fall at random within 1.5
+# times that, so that they land before, during and after the write whatever
+# the machine's speed.
 #
 # Usage: garden_kill_test.sh path/to/vizidev path/to/screen_probe KEEP_DIR \
 #            path/to/vizidev_garden_tool [KILLS]
@@ -77,22 +77,29 @@ plant_shows() {
 convert "$keep/play/res/images/instructions.tga" -auto-orient -alpha off -filter box \
     -resize '40x40!' "$keep/instructions.ref.ppm" || fail "ImageMagick cannot read the page"
 
-behaviour "ending with SIGTERM saves the garden; how long that takes"
+behaviour "ending with SIGTERM saves the garden; how long until the save is in place"
+# The rename puts a new file, with a new inode, under the garden's name.
+renamed() {
+    seen="inode $(stat -c %i "$garden")"
+    [ "$(stat -c %i "$garden")" != "$inode" ]
+}
 longest=0
 for run in 1 2; do
     before=$(md5sum <"$garden")
+    inode=$(stat -c %i "$garden")
     continue_and_play "measure$run"
     start=$(now_ms)
     kill -TERM "$pid"
-    deadline=60 wait_for_exit "SIGTERM"
+    deadline=60 poll "the save was not renamed into place" renamed
     took=$(($(now_ms) - start))
+    deadline=60 wait_for_exit "SIGTERM"
     [ "$exit_status" -eq 143 ] || fail "exit status $exit_status, not 143"
     check_folder
     [ "$(md5sum <"$garden")" != "$before" ] || fail "SIGTERM did not save the garden"
-    echo "SIGTERM to the end of the process: $took ms; the garden holds $stems stems"
+    echo "SIGTERM to the save in place: about $took ms; the garden holds $stems stems"
     [ "$took" -gt "$longest" ] && longest=$took
 done
-window=$((longest * 12 / 10))
+window=$((longest * 15 / 10))
 
 behaviour "SIGKILL at random instants of $kills saves leaves the last save or the new one"
 kept_previous=0
