@@ -6,9 +6,10 @@
 # the one under way: never a broken file, never a lost one.
 #
 # How long it takes from SIGTERM until the save is renamed over the garden is
-# measured first, without a kill, and the kills fall at random within 1.5
-# times that, so that they land before, during and after the write whatever
-# the machine's speed.
+# measured first, twice, without a kill, and the kills fall at random within
+# twice the shorter time (the first games run slower than the rest), so that
+# about as many land before the rename as after it, whatever the machine's
+# speed, and some during the write.
 #
 # Usage: garden_kill_test.sh path/to/vizidev path/to/screen_probe KEEP_DIR \
 #            path/to/vizidev_garden_tool [KILLS]
@@ -83,7 +84,7 @@ renamed() {
     seen="inode $(stat -c %i "$garden")"
     [ "$(stat -c %i "$garden")" != "$inode" ]
 }
-longest=0
+shortest=
 for run in 1 2; do
     before=$(md5sum <"$garden")
     inode=$(stat -c %i "$garden")
@@ -97,9 +98,9 @@ for run in 1 2; do
     check_folder
     [ "$(md5sum <"$garden")" != "$before" ] || fail "SIGTERM did not save the garden"
     echo "SIGTERM to the save in place: about $took ms; the garden holds $stems stems"
-    [ "$took" -gt "$longest" ] && longest=$took
+    [ -z "$shortest" ] || [ "$took" -lt "$shortest" ] && shortest=$took
 done
-window=$((longest * 15 / 10))
+window=$((shortest * 2))
 
 behaviour "SIGKILL at random instants of $kills saves leaves the last save or the new one"
 kept_previous=0
