@@ -667,6 +667,57 @@ async function play() {
     pageErrors.length === 0 || fail(`page errors: ${pageErrors.join(' | ')}`);
     failedRequests.length === 0 || fail(`requests failed: ${failedRequests.join(' | ')}`);
 
+    // ------------------------------------------------------------------------
+    // The plant is the root alone again, as the first cut left it: it never
+    // sways, so continued it must show pixel for pixel as in the cut's shot
+    // (same view, no ring). A new plant's root would be growing.
+    behaviour('hiding the page keeps the garden in IndexedDB; reloaded, c on the title page brings it back');
+    // What the browser does when the tab is switched away from or closed.
+    await page.evaluate(() => {
+        Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+    });
+    const storedGardens = () => page.evaluate(() => new Promise((done) => {
+        const request = indexedDB.open('/gardens');
+        request.onerror = () => done([]);
+        request.onsuccess = () => {
+            const db = request.result;
+            if (!db.objectStoreNames.contains('FILE_DATA')) {
+                db.close();
+                done([]);
+                return;
+            }
+            const keys = db.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+            keys.onsuccess = () => { db.close(); done(keys.result.map(String)); };
+            keys.onerror = () => { db.close(); done([]); };
+        };
+    }));
+    await poll('no garden stored in IndexedDB', async () => {
+        const names = await storedGardens();
+        seen = `stored: ${names.join(', ') || 'nothing'}`;
+        return names.some((name) => /^\/gardens\/\d{4}-\d\d-\d\dT\d\d-\d\d-\d\dZ\.garden$/.test(name));
+    });
+    console.log(seen);
+    const linesBefore = consoleLines.length;
+    await page.reload({ waitUntil: 'load' });
+    await poll('the reloaded page does not show the title image', showsPage('again-title', titleRef));
+    await page.keyboard.press('c');
+    await poll('c did not turn to the instructions page', showsPage('again-instructions', instructionsRef));
+    await mouse.click(400, 400);
+    await mouse.move(400, 646);
+    await mouse.down('right');
+    await mouse.move(401, 645);
+    await poll('the continued root does not stand as it did', async () => {
+        const d = diff(await shot('continued'), cut);
+        seen = `${d.count} pixels differ from the root alone before the reload`;
+        return d.count === 0;
+    });
+    await mouse.up('right');
+    const garden = consoleLines.slice(linesBefore).filter((line) => /garden/i.test(line));
+    garden.length === 0 || fail(`the console says: ${garden.join(' | ')}`);
+    pageErrors.length === 0 || fail(`page errors after the reload: ${pageErrors.join(' | ')}`);
+    (await storedGardens()).length === 1 || fail(`IndexedDB holds ${(await storedGardens()).join(', ')}`);
+
     // A browser without WebGL (turned off by a flag), then one without
     // WebAssembly (taken away before the page's scripts run): the page says
     // what is missing and does not start the game.
@@ -698,7 +749,7 @@ async function play() {
 let status = 0;
 try {
     await play();
-    console.log(`PASS: played in Chromium: console lines, pages, growth, buds, cuts, context menu, ring, keys, edge scrolling, zoom, music; plain messages without WebGL or WebAssembly (${shotCount} screenshots)`);
+    console.log(`PASS: played in Chromium: console lines, pages, growth, buds, cuts, context menu, ring, keys, edge scrolling, zoom, music, the garden kept in IndexedDB; plain messages without WebGL or WebAssembly (${shotCount} screenshots)`);
 } catch (error) {
     status = 1;
     console.log(error instanceof Failure ? error.message : `FAIL: ${behaviourName}: ${error.stack || error}`);
