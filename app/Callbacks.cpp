@@ -14,3 +14,7 @@ void onDisplay() {
 void onIdle() {
     Game::instance().idle();
 }
+
+void onClose() {
+    Game::instance().end();
+}

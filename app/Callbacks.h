@@ -4,3 +4,5 @@
 void onReshape(int width, int height);
 void onDisplay();
 void onIdle();
+// The window is closing: GLUT ends the process once this returns.
+void onClose();

@@ -2,7 +2,9 @@
 
 #include <GL/glut.h>
 
+#include "app/Garden.h"
 #include "app/PopupList.h"
+#include "app/QuitSignals.h"
 #include "app/Screen.h"
 #include "app/World.h"
 #include "audio/SoundSystem.h"
@@ -92,6 +94,11 @@ void Game::display() {
 }
 
 void Game::idle() {
+    // A signal is acted on here, between frames, where ending is safe.
+    if (const int signal = pendingQuitSignal()) {
+        end();
+        endBySignal(signal);
+    }
     glutPostRedisplay();
 }
 
@@ -100,4 +107,9 @@ void Game::update() {
     Camera::instance().scroll(dt);
     gPlant.update(dt);
     PopupList::instance().update(dt);
+    Garden::instance().played(frameTime, gPlant);
+}
+
+void Game::end() {
+    Garden::instance().end(gPlant);
 }

@@ -13,6 +13,8 @@ class Game {
     void display();
     void idle();
     void update();
+    // The game ends (its window closed, or a signal): the garden is saved.
+    void end();
 
     int32_t lastTick;      // ms, GLUT's elapsed time at the start of the last frame
     double frameTime = 0;  // s, length of the last frame

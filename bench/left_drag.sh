@@ -28,7 +28,8 @@ trap cleanup EXIT
 . "$(dirname "$0")/../scripts/private-display.sh"
 start_private_display
 
-SDL_AUDIODRIVER=dummy VIZIDEV_FRAME_LOG="$log" LD_PRELOAD="$preload" "$game" \
+# The garden it grows is kept in the scratch folder, not the player's.
+XDG_DATA_HOME="$scratch/data" SDL_AUDIODRIVER=dummy VIZIDEV_FRAME_LOG="$log" LD_PRELOAD="$preload" "$game" \
     >"$scratch/stdout" 2>&1 &
 pid=$!
 wid=

@@ -232,6 +232,27 @@ def list_rows(plant):
              "what the list buys"])
 
 
+def garden_rows(garden):
+    save = find(garden, "BM_GardenSave")
+    load = find(garden, "BM_GardenLoad")
+    ref = find(garden, "BM_GardenBytesFromMemory")
+    problem = broken(save) or broken(load) or broken(ref)
+    if problem:
+        row(["garden save and load", problem, "", "", ""])
+        return
+    size = "%s stems, %.0f B a stem, %.1f MB" % (
+        "{:,}".format(int(save["stems"])), save["bytes_per_stem"], save["MB"])
+    copy = "the same bytes copied in memory %.2f ms" % ms(ref)
+    pause = save["pause_ms"]
+    row(["garden save, %s" % size,
+         "%.1f ms wall; the main thread's pause %.2f ms" % (ms(save), pause), copy,
+         "%s; pause %s" % (ratio(ms(save), ms(ref)), ratio(pause, ms(ref))),
+         "pause under a 60 Hz frame (16.7 ms): " + verdict(pause < 1000.0 / 60)])
+    row(["garden load (c on the title page), %s" % size,
+         "%.1f ms wall, %.1f ms CPU, all on the main thread" % (ms(load), ms(load, "cpu_time")),
+         copy, ratio(ms(load), ms(ref)), "report"])
+
+
 def main():
     folder = sys.argv[1]
     frame, context = load(folder, "frame_bench")
@@ -239,6 +260,7 @@ def main():
     startup, _ = load(folder, "startup_bench")
     memory, _ = load(folder, "memory_bench")
     plant, _ = load(folder, "plant_bench")
+    garden, _ = load(folder, "garden_bench")
 
     renderer = next((r.get("label") for r in frame.values() if r.get("label")), "unknown")
     print("Run on %s: %s CPUs at %s MHz, load average before %s; GL renderer %s." % (
@@ -256,6 +278,7 @@ def main():
     startup_rows(startup)
     memory_rows(memory)
     list_rows(plant)
+    garden_rows(garden)
     drag = os.path.join(folder, "left_drag.txt")
     if os.path.exists(drag):
         print()

@@ -1,5 +1,7 @@
 #include "plant/Plant.h"
 
+#include <utility>
+
 #include "app/World.h"
 #include "plant/Stem.h"
 
@@ -32,6 +34,20 @@ Plant::~Plant() {
 
 void Plant::addRoot(Stem* root) {
     roots.push_back(root);
+}
+
+void Plant::replaceRoots(std::vector<Stem*> newRoots) {
+    hovered = nullptr;
+    for (Stem* root : roots) {
+        delete root;
+    }
+    // A different list of roots has the stem list made again at its next use.
+    roots = std::move(newRoots);
+}
+
+const StemList& Plant::stemList() {
+    stems.sync();
+    return stems;
 }
 
 void Plant::update(float dt) {

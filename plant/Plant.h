@@ -18,6 +18,9 @@ class Plant {
 
     void init();
     void addRoot(Stem* root);
+    // Puts other roots (a saved garden) in place of the plant's, which are
+    // destroyed with every stem below them; nothing stays hovered.
+    void replaceRoots(std::vector<Stem*> newRoots);
     // Advances every stem by dt: each root and everything below it, in pre-order.
     void update(float dt);
     void draw();
@@ -27,6 +30,8 @@ class Plant {
     // A pointer movement at a world point: bud (left held), cut (right held
     // without left) or mark the nearest stem.
     void drag(float x, float y, bool leftDown, bool rightDown);
+    // Every stem in pre-order, brought up to date (plant/StemList.h).
+    const StemList& stemList();
 
     std::vector<Stem*> roots;  // owned, in the order they were added
     Stem* hovered = nullptr;   // marked by the selector ring; not owned

@@ -22,6 +22,8 @@ uint64_t stemTreeVersion() {
 
 Stem::Stem() : growthSeed(randomUnit(1.0f)) {}
 
+Stem::Stem(float growthSeed_) : growthSeed(growthSeed_) {}
+
 Stem::~Stem() {
     destroyDescendants();
     ++gTreeVersion;

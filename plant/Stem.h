@@ -31,6 +31,9 @@ uint64_t stemTreeVersion();
 class Stem {
   public:
     Stem();
+    // A stem read back from a saved garden: its seed is given, so nothing is
+    // drawn from the plant's random numbers.
+    explicit Stem(float growthSeed);
     // Frees whatever still hangs below, one stem at a time, so a long chain
     // never recurses.
     ~Stem();

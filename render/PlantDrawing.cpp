@@ -79,7 +79,7 @@ void Plant::draw() {
     {
         glTranslatef(stem.x + stem.tipOffsetX(), stem.y + stem.tipOffsetY(), 0);
         glScalef(s, s, 1);
-        glCallList(static_cast<GLuint>(selectorList));
+        callQuadList(static_cast<unsigned int>(selectorList));
     }
     glPopMatrix();
     endSprites();

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "render/OpaqueCover.h"
+#include "render/Sprites.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ SpriteBatch::SpriteBatch() : vertices(kChunkQuads * kFloatsPerQuad) {}
 
 void SpriteBatch::begin(int texture) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture < 0 ? 0 : texture));
-    glNormal3f(0, 0, 1);
+    setQuadNormal();
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), vertices.data());

@@ -14,49 +14,6 @@ const char* const kStalkImage = "./res/images/vizidevStalk_green.tga";
 const char* const kJointImage = "./res/images/circle_black.tga";
 }  // namespace
 
-void drawCentredQuad() {
-    glBegin(GL_QUADS);
-    {
-        glNormal3f(0, 0, 1);
-        glTexCoord2f(0, 1);
-        glVertex3f(-0.5f, -0.5f, 0);
-        glTexCoord2f(1, 1);
-        glVertex3f(0.5f, -0.5f, 0);
-        glTexCoord2f(1, 0);
-        glVertex3f(0.5f, 0.5f, 0);
-        glTexCoord2f(0, 0);
-        glVertex3f(-0.5f, 0.5f, 0);
-    }
-    glEnd();
-}
-
-void drawBaseAnchoredQuad() {
-    glBegin(GL_QUADS);
-    {
-        glNormal3f(0, 0, 1);
-        glTexCoord2f(0, 1);
-        glVertex3f(-0.5f, 0, 0);
-        glTexCoord2f(1, 1);
-        glVertex3f(0.5f, 0, 0);
-        glTexCoord2f(1, 0);
-        glVertex3f(0.5f, 1, 0);
-        glTexCoord2f(0, 0);
-        glVertex3f(-0.5f, 1, 0);
-    }
-    glEnd();
-}
-
-unsigned int compileQuadList(int texture, void (*quad)()) {
-    const GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    {
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
-        quad();
-    }
-    glEndList();
-    return list;
-}
-
 void buildSpriteList(int& list, int& texture, const char* path) {
     if (list >= 0) {
         return;

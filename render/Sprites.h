@@ -30,6 +30,13 @@ void drawBaseAnchoredQuad();
 // quad. Texture name 0 (a failed load) is bound all the same: the quad then
 // shows untextured in the current colour.
 unsigned int compileQuadList(int texture, void (*quad)());
+// Draws a list that compileQuadList made.
+void callQuadList(unsigned int list);
+// The normal (0, 0, 1) for the quads that follow.
+void setQuadNormal();
+
+// The four functions above exist once per target: SpriteQuads_desktop.cpp
+// and SpriteQuads_web.cpp.
 
 // Texturing, blending (by source alpha) and the alpha test (alpha > 0) on,
 // with the pass's colour; the end puts them off and the colour back to white.

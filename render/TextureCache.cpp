@@ -2,12 +2,12 @@
 #include "render/TextureCache.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cassert>
 #include <cstdio>
 #include <cstring>
 
+#include "render/TextureUpload.h"
 #include "render/TgaImage.h"
 
 TextureCache gTextureCache;
@@ -93,16 +93,7 @@ int loadTexture(const char* path, bool flip, bool repeat) {
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, image.imageWidth, image.imageHeight, GL_RGBA,
-                      GL_UNSIGNED_BYTE, image.pixels);
-    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    // Linear, not mipmapped: the levels built above are never sampled.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.imageWidth, image.imageHeight, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, image.pixels);
+    uploadTexturePixels(image.imageWidth, image.imageHeight, image.pixels, repeat);
     image.freePixels();
 
     printf("%dx%d:%d", image.imageWidth, image.imageHeight, 4);

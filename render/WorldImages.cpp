@@ -22,7 +22,7 @@ void drawPage(unsigned int list) {
     {
         glLoadIdentity();
         glTranslatef(0, 0, -0.5f);
-        glCallList(list);
+        callQuadList(list);
     }
     glPopMatrix();
     glDisable(GL_TEXTURE_2D);
@@ -42,16 +42,21 @@ void World::loadImages() {
 void World::drawBackground() {
     // Blended like a sprite, so texels with alpha 0 leave the clear colour.
     beginSprites(1, 1, 1, 1);
-    // Just behind the plant's plane, so the plant always covers it.
+    // Just behind the plant's plane, and out of the depth buffer: seen from
+    // far off, 0.002 units in front or behind fall on one depth value (at a
+    // distance of 14 the plant lost to it and vanished), so the plant, drawn
+    // next, must not have to pass the backdrop's depth to cover it.
+    glDepthMask(GL_FALSE);
     glPushMatrix();
     {
         glTranslatef(static_cast<float>((right + left) / 2), static_cast<float>((bottom + top) / 2),
                      -0.002f);
         glScalef(static_cast<float>(std::fabs(left - right)),
                  static_cast<float>(std::fabs(top - bottom)), 1);
-        glCallList(backgroundList);
+        callQuadList(backgroundList);
     }
     glPopMatrix();
+    glDepthMask(GL_TRUE);
     endSprites();
 }
 

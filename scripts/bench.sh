@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # other commands left there.
 cmake -S "$root" -B "$root/build" >/dev/null
 cmake --build "$root/build" -j "$(nproc)" --target vizidev vizidev_frame_log memory_bench \
-    plant_bench tga_bench frame_bench startup_bench >/dev/null
+    plant_bench tga_bench frame_bench startup_bench garden_bench >/dev/null
 
 out=$(mktemp -d)
 . "$root/scripts/private-display.sh"
@@ -35,6 +35,9 @@ run memory_bench "$@"
 run plant_bench "${repeated[@]}" "$@"
 run tga_bench "${repeated[@]}" "$@"
 run frame_bench "${repeated[@]}" "$@"
+# Saves flush to the disk, whose time varies more: five repetitions.
+run garden_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.5 "$@"
 # A silent output that opens, so that the sounds are really decoded.
 SDL_AUDIODRIVER=dummy run startup_bench --benchmark_repetitions=5 "$@"
 echo "Running the 20-second left drag..." >&2

@@ -10,6 +10,8 @@ packages=(
     libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libx11-dev libgl1-mesa-dri
     # sound: SDL2_mixer decodes and plays the MP3 music
     libsdl2-mixer-dev
+    # the garden files' checksum (crc32)
+    zlib1g-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # reference image decoding in tests and benchmarks

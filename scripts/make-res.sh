@@ -134,7 +134,8 @@ make_images() {
     landscape "$work/backdrop.png" 904
     write_tga "$work/backdrop.png" "$images/background2.tga" 32 raw top-down
 
-    # The title page: the name, a small plant and how to go on.
+    # The title page: the name, a small plant and how to go on: a click for a
+    # new plant, c for the last garden.
     landscape "$work/title-bg.png" 880
     convert "$work/title-bg.png" \
         -fill none -stroke '#141c16' -draw "$(plant_mvg 512 882 118 17 6 5)" \
@@ -142,6 +143,7 @@ make_images() {
         -fill 'rgba(255,255,255,0.6)' -annotate +3+133 'The Vizidev' \
         -fill "$ink" -annotate +0+130 'The Vizidev' \
         -font "$sans" -pointsize 40 -fill "$ink" -annotate +0+300 'Tend a growing plant' \
+        -pointsize 32 -annotate +0+392 'Press c to continue your last garden' \
         -gravity south -font "$sans_bold" -pointsize 40 -fill '#3b2f1e' \
         -annotate +0+48 'Click to continue' \
         "$work/title.png"
@@ -156,6 +158,7 @@ make_images() {
         'The black ring|Marks the stem nearest the pointer.'
         'Pointer at a window edge|Scrolls the view that way.'
         'Keys w and s|w zooms out, s zooms in.'
+        'Key c, on the title page|Continues your last garden as you left it.'
     )
     local y=220 i=0 label text h1 h2 lines=()
     for row in "${rows[@]}"; do

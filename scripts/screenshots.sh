@@ -23,7 +23,8 @@ trap cleanup EXIT
 start_private_display
 
 cd "$root"
-SDL_AUDIODRIVER=dummy "$game" >"$work/stdout" 2>&1 &
+# Its garden goes to the scratch folder, not the player's.
+XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy "$game" >"$work/stdout" 2>&1 &
 pid=$!
 wid=
 for _ in $(seq 200); do

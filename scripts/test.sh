@@ -8,8 +8,11 @@
 #                                        played end to end (about a minute)
 #   test.sh --full [ctest arguments...]  every check: the quick tier and the
 #                                        full one (memcheck, the soak, the
-#                                        packaging and the benchmarks run
-#                                        briefly), then everything again built
+#                                        packaging, the benchmarks run
+#                                        briefly, and the web build played in
+#                                        headless Chromium, which this form
+#                                        installs and builds into build-web/
+#                                        with scripts/web.sh), then everything again built
 #                                        with clang's AddressSanitizer and
 #                                        UndefinedBehaviorSanitizer, which also
 #                                        fuzzes the image reader for a minute
@@ -25,7 +28,14 @@ if [ "${1:-}" = --full ]; then
 fi
 
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" -DVIZIDEV_WERROR=ON
+web_build=()
+if [ "$full" = 1 ]; then
+    # The browser test plays the web build: install what it needs (Emscripten,
+    # Chromium, the pinned npm packages) and build it into build-web/.
+    "$root/scripts/web.sh" --build-only
+    web_build=(-DVIZIDEV_WEB_BUILD_DIR="$root/build-web")
+fi
+"$root/scripts/build.sh" -DVIZIDEV_WERROR=ON "${web_build[@]}"
 if [ "$full" = 1 ]; then
     CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -DVIZIDEV_WERROR=ON \
         -DVIZIDEV_SANITIZE=ON -DVIZIDEV_BUILD_FUZZ=ON -DVIZIDEV_BUILD_BENCH=OFF >/dev/null

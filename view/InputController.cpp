@@ -2,6 +2,7 @@
 
 #include <GL/glut.h>
 
+#include "app/Garden.h"
 #include "app/Screen.h"
 #include "plant/Plant.h"
 #include "view/Camera.h"
@@ -23,6 +24,7 @@ void InputController::mouse(int button, int state, int, int) {
 
     if (state == GLUT_DOWN) {
         if (gScreen == Title) {
+            Garden::instance().beginNew();  // a click always starts a new plant
             gScreen = Instructions;
             return;
         }
@@ -43,6 +45,11 @@ void InputController::keyboard(unsigned char key, int, int) {
         Camera::instance().move(0, 0, -0.5);  // eye away from the scene: zoom out
     } else if (key == 's') {
         Camera::instance().move(0, 0, 0.5);
+    } else if (key == 'c' && gScreen == Title) {
+        // Without a saved garden the title page stays.
+        if (Garden::instance().continueLast(gPlant) != Garden::Continued::NothingSaved) {
+            gScreen = Instructions;
+        }
     }
 }
 

@@ -2,19 +2,25 @@
 # The whole game in a real window on a display of its own, played as a player
 # plays it and checked by what the player sees and hears: the start-up lines,
 # the two pages, the plant growing, budding and being cut, the selector ring,
-# zoom, edge scrolling, the fixed window size, the music, and the three ways
-# the game is ended (its window closed, SIGINT, SIGTERM).
+# zoom, edge scrolling, the fixed window size, the music, the three ways the
+# game is ended (its window closed, SIGINT, SIGTERM), and the garden kept
+# between runs: closed, started again and continued with c, the plant is on
+# screen as it was; a click starts a new garden beside it.
 #
 # The game runs from a folder holding the project's res/ with one change: a
 # plain backdrop with a frame of another colour along its border, so that
 # the black plant stands out from it and the frame shows where the world's
 # edges are on screen. The signal runs use the project's res/ unchanged.
 #
-# Usage: game_end_to_end_test.sh path/to/vizidev path/to/screen_probe KEEP_DIR
+# Every game keeps its gardens in a folder of its own under KEEP_DIR.
+#
+# Usage: game_end_to_end_test.sh path/to/vizidev path/to/screen_probe KEEP_DIR \
+#            path/to/vizidev_garden_tool
 set -u
 game=$1
 probe=$2
 keep=$3
+garden_tool=$(realpath "$4")
 . "$(dirname "$0")/../support/game_session.sh"
 
 backdrop=3c96d2 # the plain backdrop's colour
@@ -42,7 +48,7 @@ plant_box() { measure a dark "$keep/$1.ppm" 3 3 797 797; }
 
 # ---------------------------------------------------------------------------
 behaviour "without a display the game says so in one line and ends"
-if env -u DISPLAY "$game" >"$keep/no-display.out" 2>&1; then
+if env -u DISPLAY XDG_DATA_HOME="$keep/no-display.data" "$game" >"$keep/no-display.out" 2>&1; then
     fail "the game started without a display"
 fi
 grep -q "needs a graphical display" "$keep/no-display.out" ||
@@ -520,6 +526,144 @@ deadline=5 wait_for_exit "WM_DELETE_WINDOW"
 played_s=$(calc "($(now_ms) - $started_ms) / 1000")
 
 # ---------------------------------------------------------------------------
+gardens="$keep/play.data/vizidev/gardens"
+# Usage: garden_stems FILE: its stems as the game reads them, or the failure.
+garden_stems() {
+    local line
+    line=$("$garden_tool" check "$1") || fail "the garden does not load: $line"
+    echo "${line##*stems=}"
+}
+behaviour "closing the window saved the garden, the root alone, in a file of its own"
+[ "$(ls -A "$gardens" 2>/dev/null)" != "" ] || fail "no garden in $gardens"
+garden_names=$(ls -A "$gardens")
+[ "$(echo "$garden_names" | wc -l)" -eq 1 ] || fail "the gardens folder holds: $garden_names"
+first_garden="$gardens/$garden_names"
+[[ "$garden_names" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}-[0-9]{2}-[0-9]{2}Z\.garden$ ]] ||
+    fail "the garden's file is named $garden_names, not by its start time"
+[ "$(garden_stems "$first_garden")" = 1 ] || fail "the saved garden is not the root alone"
+
+# The lone root, grown and cut back, stands still and never sways: continued,
+# it must show pixel for pixel as it did in the first game at the same view,
+# when it was shot with the right button held (no ring). A new plant's root
+# would be growing, and another garden's root would have another length.
+behaviour "c on the title page brings the garden back: the root stands exactly as it did"
+start_game continue "$keep/play" XDG_DATA_HOME="$keep/play.data" SDL_AUDIODRIVER=dummy
+find_window
+wait_for_start_up
+poll "the window does not show the title image" shows_page continue-title titlescreen
+press_keys c
+poll "c did not turn to the instructions page" shows_page continue-instructions instructions
+xdotool click 1
+cx=0
+cy=10
+h=10
+xdotool mousemove --window "$wid" 400 400 mousedown 3 mousemove --window "$wid" 402 402
+poll "the continued root does not stand as it did" same_as continued still
+grep -q 'Cannot' "$console" && fail "a console line about the garden: $(grep Cannot "$console")"
+
+behaviour "the continued garden grows on: a left drag buds it"
+xdotool mouseup 3 mousemove --window "$wid" 400 646 mousedown 1
+for step in $(seq 12); do
+    xdotool mousemove --window "$wid" $((400 + (step % 3) * 2)) $((646 - step * 3))
+    sleep 0.05 # the drag's pace: each movement buds the nearest stem
+done
+xdotool mouseup 1
+grown_plant() {
+    shot grown
+    plant_box grown
+    seen="$a_count plant pixels in ($a_left, $a_top)-($a_right, $a_bottom)"
+    [ "$a_count" -ge 1500 ] && [ $((a_bottom - a_top)) -ge 80 ]
+}
+poll "the plant did not grow" grown_plant
+before_count=$a_count
+measure w close "$wid"
+deadline=5 wait_for_exit "WM_DELETE_WINDOW"
+[ "$exit_status" -eq 0 ] || fail "exit status $exit_status"
+[ "$(ls -A "$gardens")" = "$garden_names" ] || fail "the gardens folder holds: $(ls -A "$gardens")"
+grown_stems=$(garden_stems "$first_garden")
+echo "the grown garden: $grown_stems stems, $before_count plant pixels"
+[ "$grown_stems" -gt 20 ] || fail "the grown garden was saved with $grown_stems stems"
+
+# A bigger garden, done growing, in a folder of its own: its stems still
+# sway, so continued it cannot show pixel for pixel as before, but it covers
+# as much of the window in the same place. A new plant would be one stalk.
+# These games have no XDG_DATA_HOME: their gardens are under the home
+# folder's .local/share.
+behaviour "a garden done growing, continued, shows as it did when the game ended"
+settled="$keep/home/.local/share/vizidev/gardens"
+mkdir -p "$settled"
+"$garden_tool" grow "$settled/2026-01-01T00-00-00Z.garden" 300 7 >/dev/null ||
+    fail "the garden tool could not write a garden"
+# Plays it once with c, shoots it, and ends the game. Usage: play_settled NAME
+play_settled() {
+    start_game "$1" "$keep/play" -u XDG_DATA_HOME HOME="$keep/home" SDL_AUDIODRIVER=dummy
+    find_window
+    wait_for_start_up
+    poll "the window does not show the title image" shows_page "$1-title" titlescreen
+    press_keys c
+    poll "c did not turn to the instructions page" shows_page "$1-instructions" instructions
+    xdotool click 1
+    poll "no plant on the playing screen" settled_shows "$1"
+}
+settled_shows() {
+    shot "$1"
+    measure s share "$keep/$1.ppm" "$backdrop"
+    plant_box "$1"
+    seen="$a_count plant pixels in ($a_left, $a_top)-($a_right, $a_bottom), backdrop $s_share"
+    holds "$s_share > 0.3" && [ "$a_count" -ge 1000 ]
+}
+play_settled settled-first
+first_count=$a_count first_left=$a_left first_top=$a_top first_right=$a_right
+first_bottom=$a_bottom
+measure w close "$wid"
+deadline=5 wait_for_exit "WM_DELETE_WINDOW"
+[ "$exit_status" -eq 0 ] || fail "exit status $exit_status"
+play_settled settled-again
+echo "first $first_count plant pixels in ($first_left, $first_top)-($first_right, $first_bottom);"\
+    "continued $a_count in ($a_left, $a_top)-($a_right, $a_bottom)"
+holds "$a_count >= 0.85 * $first_count && $a_count <= 1.15 * $first_count" ||
+    fail "the continued plant covers $a_count pixels, $first_count before"
+for edge in left top right bottom; do
+    now=$(eval echo "\$a_$edge")
+    was=$(eval echo "\$first_$edge")
+    holds "$now - $was <= 40 && $was - $now <= 40" ||
+        fail "the continued plant's $edge edge moved from $was to $now"
+done
+kill -TERM "$pid"
+deadline=5 wait_for_exit "SIGTERM"
+[ "$exit_status" -eq 143 ] || fail "exit status $exit_status, not 143"
+[ "$(ls -A "$settled")" = 2026-01-01T00-00-00Z.garden ] ||
+    fail "the settled garden's folder holds: $(ls -A "$settled")"
+cp "$first_garden" "$keep/first-garden.copy"
+
+behaviour "a click on the title page starts a new plant; SIGINT saves it beside the first garden"
+start_game new-garden "$keep/play" XDG_DATA_HOME="$keep/play.data" SDL_AUDIODRIVER=dummy
+find_window
+wait_for_start_up
+poll "the window does not show the title image" shows_page new-title titlescreen
+xdotool mousemove --window "$wid" 400 400 click 1
+poll "the click did not turn to the instructions page" shows_page new-instructions instructions
+xdotool click 1
+a_new_plant() {
+    shot new-plant
+    measure s share "$keep/new-plant.ppm" "$backdrop"
+    plant_box new-plant
+    seen="$a_count plant pixels in ($a_left, $a_top)-($a_right, $a_bottom); backdrop $s_share"
+    holds "$s_share >= 0.85" && [ "$a_bottom" -ge 647 ] && [ "$a_bottom" -le 651 ] &&
+        holds "$a_count < 0.25 * $before_count && $a_count < 0.1 * $first_count"
+}
+poll "the playing screen does not show a new plant" a_new_plant
+kill -INT "$pid"
+deadline=5 wait_for_exit "SIGINT"
+[ "$exit_status" -eq 130 ] || fail "exit status $exit_status, not 130"
+garden_names=$(ls -A "$gardens")
+[ "$(echo "$garden_names" | wc -l)" -eq 2 ] || fail "the gardens folder holds: $garden_names"
+cmp -s "$first_garden" "$keep/first-garden.copy" || fail "the first garden's file changed"
+for name in $garden_names; do
+    echo "$name: $(garden_stems "$gardens/$name") stems"
+done
+
+# ---------------------------------------------------------------------------
 behaviour "a title image of garbage and no music: start-up says so, and the game plays on in silence"
 mkdir -p "$keep/damaged"
 prepare_res "$keep/damaged"
@@ -576,6 +720,7 @@ for signal in INT TERM; do
     expected_status=$((128 + $(kill -l "$signal")))
     [ "$exit_status" -eq "$expected_status" ] ||
         fail "exit status $exit_status, not $expected_status"
+    [ ! -e "$keep/sig$signal.data" ] || fail "a garden was saved though none was begun"
 done
 
-pass "played for $played_s s: pages, growth, buds, cuts, ring, zoom, edge scrolling, window size, music and three ways to end"
+pass "played for $played_s s: pages, growth, buds, cuts, ring, zoom, edge scrolling, window size, music, three ways to end, and the garden kept"

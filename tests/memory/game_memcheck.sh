@@ -43,7 +43,8 @@ start_private_display || fail "Xvfb did not start"
 
 # One llvmpipe thread: valgrind runs every thread on one core anyway.
 cd "$out"
-LP_NUM_THREADS=0 SDL_AUDIODRIVER=dummy "${memcheck[@]}" --log-file="$out/memcheck.log" "$game" \
+# Its garden, saved as the game ends, goes to a folder of its own.
+XDG_DATA_HOME="$out/data" LP_NUM_THREADS=0 SDL_AUDIODRIVER=dummy "${memcheck[@]}" --log-file="$out/memcheck.log" "$game" \
     >"$out/stdout" 2>&1 &
 pid=$!
 

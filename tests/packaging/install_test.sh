@@ -73,7 +73,7 @@ check_start() {
     local name=$1 want_data=$2 want_program=$3
     shift 3
     mkdir -p "$out/$name"
-    (cd "$out/$name" && exec "$@") >"$out/stdout" 2>&1 &
+    (cd "$out/$name" && export XDG_DATA_HOME="$out/$name/data" && exec "$@") >"$out/stdout" 2>&1 &
     pid=$!
     for _ in $(seq 600); do
         grep -q 'Loading sounds' "$out/stdout" && break
@@ -109,7 +109,7 @@ check_start moved "$moved/share/games/vizidev" "$moved/libexec/vizidev/vizidev" 
     env PATH="$out/links:$PATH" vizidev
 
 rm -rf "$moved/share/games/vizidev"
-if "$moved/games/vizidev" >"$out/stdout" 2>&1; then
+if XDG_DATA_HOME="$out/data" "$moved/games/vizidev" >"$out/stdout" 2>&1; then
     fail "the launcher succeeded without its data folder"
 fi
 grep -q "data folder .* is missing" "$out/stdout" || fail "no clear message without the data folder"

@@ -164,7 +164,10 @@ TEST_F(PlantDrawing, PlantIsNeverHiddenByTheBackdrop) {
     World::instance().loadImages();
     Plant plant;
     plant.addRoot(stem(nullptr, 0, 10, 1, 0.25f));
-    for (double offsetZ : {-1.0, -10.0, -16.0}) {
+    // Every distance the zoom keys reach, in steps of 0.5 from 1 to 16: at
+    // some of them the plant and the backdrop 0.002 units behind it fall on
+    // one depth value.
+    for (double offsetZ = -1.0; offsetZ >= -16.0; offsetZ -= 0.5) {
         Camera::instance().offsetZ = offsetZ;
         Camera::instance().apply();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

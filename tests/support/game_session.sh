@@ -171,12 +171,14 @@ prepare_res() {
 }
 
 # Starts the game in a folder; output goes to $keep/NAME.console and
-# NAME.stderr. Usage: start_game NAME DIR [VAR=value...]
+# NAME.stderr. Its gardens go to $keep/NAME.data, never to the player's own,
+# unless the caller gives XDG_DATA_HOME. Usage: start_game NAME DIR [VAR=value...]
 start_game() {
     local name=$1 dir=$2
     shift 2
     console="$keep/$name.console"
-    (cd "$dir" && exec env "$@" "$game") >"$console" 2>"$keep/$name.stderr" &
+    (cd "$dir" && export XDG_DATA_HOME="$keep/$name.data" && exec env "$@" "$game") \
+        >"$console" 2>"$keep/$name.stderr" &
     pid=$!
     wid=
 }

@@ -1,5 +1,10 @@
 // Entry point: opens the window, starts the game and hands control to GLUT.
-#include <GL/glut.h>
+//
+// PLATFORM: a Linux desktop with an X display.
+// LIMITATIONS: none.
+// DEPENDENCIES: freeglut (its close callback saves the garden), Xlib (only to
+//   say plainly when there is no display).
+#include <GL/freeglut.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -7,6 +12,9 @@
 
 #include "app/Callbacks.h"
 #include "app/Game.h"
+#include "app/Garden.h"
+#include "app/GardenDisk.h"
+#include "app/QuitSignals.h"
 #include "view/InputCallbacks.h"
 
 namespace {
@@ -56,6 +64,11 @@ int main(int argc, char** argv) {
     glutSpecialFunc(onKeyIgnored);
     glutSpecialUpFunc(onKeyIgnored);
     glutIgnoreKeyRepeat(1);
+
+    // Keeping gardens: saved when the window closes or a signal ends the game.
+    openGardenFolder([](const std::string& folder) { Garden::instance().open(folder); });
+    glutCloseFunc(onClose);
+    watchQuitSignals();
 
     glutMainLoop();
     return 0;

@@ -2,6 +2,11 @@
 // are Mix_Music, decoded as they play; the mixer has a single music slot, so
 // the stream that holds it is the one that sounds, and a stream that gives it
 // up keeps its position to resume from.
+//
+// PLATFORM: a desktop with any sound driver SDL knows (ALSA, PulseAudio,
+//   PipeWire, ...), or SDL's disk and silent drivers when asked for by name.
+// LIMITATIONS: none.
+// DEPENDENCIES: SDL2, SDL2_mixer (MP3 through its own decoder).
 #include "audio/AudioOutput.h"
 
 #include <SDL.h>

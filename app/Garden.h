@@ -1,0 +1,65 @@
+// The player's gardens: the last one brought back on request, and the one
+// being played saved every 30 seconds of play and when the game ends. Each
+// garden is a file of its own, named by the time it was begun; the game never
+// overwrites or deletes another garden's file. The format is
+// plant/GardenFile's, the disk app/GardenDisk's, the writing GardenWriter's.
+#pragma once
+
+#include <string>
+
+#include "app/GardenWriter.h"
+
+#include <ctime>
+
+class Plant;
+
+// The wall clock that names new gardens; the system's unless a test swaps it.
+extern time_t (*gWallClock)();
+
+class Garden {
+  public:
+    static Garden& instance();
+
+    // Gardens are kept in folder from now on, and no garden is chosen yet:
+    // the entry point opens the player's (gardenFolder). Until then, as in
+    // tests and benchmarks, nothing is read or written.
+    void open(const std::string& folder);
+
+    enum class Continued {
+        NothingSaved,  // no garden to go on with: nothing changed
+        Continued,     // the last garden's stems are the plant's now
+        NewPlant,  // the last garden could not be read (said on the console): the plant stays new
+    };
+    // The title page's c.
+    Continued continueLast(Plant& plant);
+    // The title page's click: the plant is a new garden, begun now.
+    void beginNew();
+    // Every playing frame: counts the time played and saves every 30 seconds of it.
+    void played(double seconds, Plant& plant);
+    // Saves the garden being played, on the writer's thread: here only the
+    // stems are copied.
+    void save(Plant& plant);
+    // Saves the garden if it has been played (in the browser, when the page
+    // is hidden).
+    void saveIfPlayed(Plant& plant);
+    // The game ends: saves the garden if it was played, and returns once the
+    // save is on the disk or has failed. Later calls do nothing.
+    void end(Plant& plant);
+    // Returns once every save handed to the writer is on the disk or has failed.
+    void waitForSaves();
+
+    // The folder the last garden was looked for in, or "" while closed.
+    const std::string& folderPath() const { return folder; }
+    // The file of the garden being played, once it has one ("" before).
+    std::string fileName();
+
+  private:
+    std::string folder;
+    std::string name;     // the continued garden's file, or the new one's time
+    bool isNew = false;   // its file is named at its first save
+    bool chosen = false;  // by a click or c on the title page
+    bool playing = false;
+    bool ended = false;
+    double sincePlayedSave = 0;  // s
+    GardenWriter writer;
+};

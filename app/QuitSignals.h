@@ -1,0 +1,16 @@
+// SIGINT and SIGTERM end the game the way closing its window does, with the
+// garden saved: the handler only notes the signal, and the main loop ends the
+// game at its next idle call (Game::idle).
+#pragma once
+
+// Installs the handlers. A second signal, while the game is still ending,
+// ends the process at once: every save is atomic, so nothing is broken then.
+void watchQuitSignals();
+
+// The signal that asked the game to end, or 0.
+int pendingQuitSignal();
+
+// Ends the process as the signal would have without a handler: its default
+// action again, then the signal raised, so that the exit status says which
+// signal it was (130 for SIGINT, 143 for SIGTERM in a shell).
+[[noreturn]] void endBySignal(int signal);

@@ -1,0 +1,203 @@
+// The browser's side of the web build's audio layer (AudioOutput_web.cpp),
+// on the Web Audio API, given to the build as a JavaScript library.
+//
+// PLATFORM: a web browser with the Web Audio API.
+// LIMITATIONS: see AudioOutput_web.cpp. Everything plays through one master
+//   gain and an AnalyserNode, the tap, on its way to the speakers; the page
+//   publishes both as Module.audioOutput for whoever wants to look.
+// DEPENDENCIES: AudioContext, OfflineAudioContext and decodeAudioData;
+//   Emscripten's preload plugins (--use-preload-plugins) and PATH_FS.
+
+mergeInto(LibraryManager.library, {
+  $WebAudio__deps: ['$PATH_FS'],
+  $WebAudio__postset: 'WebAudio.addPreloadPlugin(); Module["audioOutput"] = WebAudio;',
+  $WebAudio: {
+    // Decoded sound files by absolute path, filled while the page loads.
+    decoded: {},
+    frequency: 44100,
+    opened: false,
+    // Made at the player's first click or key, when the browser lets sound out.
+    context: null,
+    master: null,
+    tap: null,
+    samples: [],
+    streams: [],
+    sounding: 0,  // the stream that holds the output, or 0
+
+    // Handles carry their kind in the top byte, as on the desktop: the rest
+    // is the table index plus one.
+    SAMPLE: 0x01000000,
+    STREAM: 0x02000000,
+
+    contextClass: function() {
+      if (typeof AudioContext != 'undefined') return AudioContext;
+      if (typeof webkitAudioContext != 'undefined') return webkitAudioContext;
+      return null;
+    },
+
+    // Decodes each sound file as it arrives, before the game starts, so that
+    // the game's synchronous calls find it ready, or know it is bad.
+    addPreloadPlugin: function() {
+      var plugin = {
+        'canHandle': function(name) {
+          return typeof OfflineAudioContext != 'undefined' && /\.(mp3|ogg|wav)$/i.test(name);
+        },
+        'handle': function(byteArray, name, onload, onerror) {
+          var decoder = new OfflineAudioContext(2, 1, WebAudio.frequency);
+          // Decoding takes its buffer away; the file system keeps the bytes.
+          var copy = byteArray.slice().buffer;
+          var done = false;
+          function finish(buffer) {
+            if (done) return;
+            done = true;
+            if (buffer) WebAudio.decoded[name] = buffer;
+            onload(byteArray);
+          }
+          try {
+            var promise = decoder.decodeAudioData(copy, finish, function() { finish(null); });
+            if (promise && promise.catch) promise.catch(function() { finish(null); });
+          } catch (e) {
+            finish(null);
+          }
+        },
+      };
+      var plugins = Module['preloadPlugins'] || (Module['preloadPlugins'] = []);
+      plugins.unshift(plugin);
+    },
+
+    bufferFor: function(pathPtr) {
+      var path = PATH_FS.resolve(UTF8ToString(pathPtr));
+      return WebAudio.decoded[path] || null;
+    },
+
+    stream: function(handle) {
+      if ((handle & 0xff000000) != WebAudio.STREAM) return null;
+      var index = (handle & 0x00ffffff) - 1;
+      return index >= 0 && index < WebAudio.streams.length ? WebAudio.streams[index] : null;
+    },
+
+    // The first click or key opens the output; the stream that sounds by then
+    // starts there.
+    onFirstInput: function() {
+      if (WebAudio.context) {
+        if (WebAudio.context.state != 'running') WebAudio.context.resume();
+        return;
+      }
+      var Context = WebAudio.contextClass();
+      try {
+        WebAudio.context = new Context({sampleRate: WebAudio.frequency});
+      } catch (e) {
+        WebAudio.context = new Context();
+      }
+      var context = WebAudio.context;
+      WebAudio.master = context.createGain();
+      WebAudio.tap = context.createAnalyser();
+      WebAudio.tap.fftSize = 2048;
+      WebAudio.master.connect(WebAudio.tap);
+      WebAudio.tap.connect(context.destination);
+      if (context.state != 'running') context.resume();
+      var sounding = WebAudio.stream(WebAudio.sounding);
+      if (sounding && sounding.playing) WebAudio.start(sounding);
+    },
+
+    // Seconds into the stream's buffer.
+    position: function(s) {
+      if (!s.playing || !s.node) return s.offset;
+      var elapsed = s.offset + WebAudio.context.currentTime - s.startedAt;
+      var duration = s.buffer.duration;
+      if (s.loop) return duration > 0 ? elapsed % duration : 0;
+      return Math.min(elapsed, duration);
+    },
+
+    start: function(s) {
+      s.playing = true;
+      if (!WebAudio.context) return;  // it starts with the output
+      var node = WebAudio.context.createBufferSource();
+      node.buffer = s.buffer;
+      node.loop = s.loop;
+      node.connect(WebAudio.master);
+      node.onended = function() {
+        // A one-shot stream that ran to its end starts afresh when played
+        // again; a node stopped by a pause is no longer the stream's.
+        if (s.node === node) {
+          s.node = null;
+          s.playing = false;
+          s.offset = 0;
+        }
+      };
+      s.node = node;
+      s.startedAt = WebAudio.context.currentTime;
+      node.start(0, s.offset);
+    },
+
+    stop: function(s) {
+      s.offset = WebAudio.position(s);
+      s.playing = false;
+      if (s.node) {
+        var node = s.node;
+        s.node = null;
+        node.stop();
+        node.disconnect();
+      }
+    },
+  },
+
+  webAudioOpen__deps: ['$WebAudio'],
+  webAudioOpen__sig: 'ii',
+  webAudioOpen: function(frequency) {
+    if (!WebAudio.contextClass()) return 0;
+    if (!WebAudio.opened) {
+      WebAudio.opened = true;
+      WebAudio.frequency = frequency;
+      ['mousedown', 'keydown', 'touchend'].forEach(function(type) {
+        window.addEventListener(type, WebAudio.onFirstInput, true);
+      });
+    }
+    return 1;
+  },
+
+  webAudioLoadSample__deps: ['$WebAudio'],
+  webAudioLoadSample__sig: 'ii',
+  webAudioLoadSample: function(pathPtr) {
+    if (!WebAudio.opened) return 0;
+    var buffer = WebAudio.bufferFor(pathPtr);
+    if (!buffer) return 0;
+    WebAudio.samples.push(buffer);
+    return WebAudio.SAMPLE | WebAudio.samples.length;
+  },
+
+  webAudioCreateStream__deps: ['$WebAudio'],
+  webAudioCreateStream__sig: 'iii',
+  webAudioCreateStream: function(pathPtr, loop) {
+    if (!WebAudio.opened) return 0;
+    var buffer = WebAudio.bufferFor(pathPtr);
+    if (!buffer) return 0;
+    WebAudio.streams.push({buffer: buffer, loop: loop != 0, playing: false, offset: 0,
+                           node: null, startedAt: 0});
+    return WebAudio.STREAM | WebAudio.streams.length;
+  },
+
+  webAudioPause__deps: ['$WebAudio'],
+  webAudioPause__sig: 'ii',
+  webAudioPause: function(handle) {
+    var s = WebAudio.stream(handle);
+    if (!s || handle != WebAudio.sounding || !s.playing) return 0;
+    WebAudio.stop(s);
+    return 1;
+  },
+
+  webAudioPlay__deps: ['$WebAudio'],
+  webAudioPlay__sig: 'ii',
+  webAudioPlay: function(handle) {
+    var s = WebAudio.stream(handle);
+    if (!s) return 0;
+    if (handle == WebAudio.sounding && s.playing) return 1;
+    var previous = handle == WebAudio.sounding ? null : WebAudio.stream(WebAudio.sounding);
+    // One stream sounds at a time: the one that held the output gives it up
+    // and keeps its place.
+    if (previous && previous.playing) WebAudio.stop(previous);
+    WebAudio.sounding = handle;
+    WebAudio.start(s);
+    return 1;
+  },
+});

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Figures for docs/PERFORMANCE.md, all from one run: the web build's sizes
+# (raw and gzipped), the time from its address to the title page in headless
+# Chromium, and frames a second on plants of 1,000 and 10,000 stems in the
+# browser beside the desktop build on the same plants (bench/plant_fps.cpp,
+# built for both). Installs and builds what is missing first. Both draw with
+# software renderers: Chromium's SwiftShader, the desktop's Mesa llvmpipe on
+# a private Xvfb display.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/web.sh" --build-only >/dev/null
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" >/dev/null
+
+echo "Machine: $(nproc) cores, $(grep -m 1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "Load before: $(uptime | sed 's/.*load average: //')"
+echo "Chromium: $(chromium --version 2>/dev/null | head -n 1); Emscripten: $(cat /usr/share/emscripten/emscripten-version.txt)"
+
+echo "Sizes of build-web/web (bytes, raw and gzip -9):"
+total_raw=0 total_gz=0
+for f in "$root"/build-web/web/*; do
+    raw=$(stat -c %s "$f")
+    gz=$(gzip -9 -c "$f" | wc -c)
+    total_raw=$((total_raw + raw))
+    total_gz=$((total_gz + gz))
+    echo "  $(basename "$f"): $raw, $gz"
+done
+echo "  total: $total_raw, $total_gz"
+
+server=
+xvfb=
+trap '[ -n "$server" ] && kill $server 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null' EXIT
+# Both folders under one server: the game and the frame-rate page.
+serve_root=$(mktemp -d)
+ln -s "$root/build-web/web" "$serve_root/web"
+ln -s "$root/build-web/bench" "$serve_root/bench"
+address_file=$(mktemp)
+node "$root/web/serve.mjs" "$serve_root" 0 >"$address_file" &
+server=$!
+for _ in $(seq 100); do
+    grep -q http "$address_file" && break
+    sleep 0.05
+done
+address=$(head -n 1 "$address_file")
+
+node "$root/bench/web_bench.mjs" "${address}web/" "${address}bench/plant_fps.html" "$root"
+
+. "$root/scripts/private-display.sh"
+start_private_display
+(cd "$root" && SDL_AUDIODRIVER=dummy "$root/build/bench/plant_fps") | sed -n 's/^stems/desktop stems/p'
+echo "Load after: $(uptime | sed 's/.*load average: //')"

@@ -1,0 +1,767 @@
+// The web build played in headless Chromium as a player plays it, through the
+// browser's own mouse and key events (puppeteer's page.mouse and
+// page.keyboard), and checked on screenshots of the canvas and in the page:
+// the desktop game's console lines, the two pages, the plant growing, budding
+// and being cut, the selector ring, the keys, zoom and edge scrolling, the
+// music held back until the first click and looping after it, and a page
+// with no errors, GL errors included.
+//
+// The browser is told to allow sound without a click
+// (--autoplay-policy=no-user-gesture-required), so that only the game's own
+// wait for the first click keeps the music back. Everything read from the
+// page goes through the DevTools protocol without a user gesture, since
+// puppeteer's evaluate would hand the page one.
+//
+// Usage: node browser_end_to_end_test.mjs WEB_DIR SOURCE_DIR KEEP_DIR
+//   WEB_DIR     the web build's output folder (build-web/web)
+//   SOURCE_DIR  the project's root: res/, web/serve.mjs and web/node_modules
+//   KEEP_DIR    where a failing run leaves its screenshots and console output
+// CHROMIUM in the environment names the browser (default /usr/bin/chromium).
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join, resolve } from 'node:path';
+
+const [webDir, sourceDir, keepDir] = process.argv.slice(2).map((p) => p && resolve(p));
+if (!webDir || !sourceDir || !keepDir) {
+    console.error('usage: browser_end_to_end_test.mjs WEB_DIR SOURCE_DIR KEEP_DIR');
+    process.exit(2);
+}
+const require = createRequire(join(sourceDir, 'web', 'package.json'));
+const puppeteer = require('puppeteer-core');
+const { PNG } = require('pngjs');
+
+const deadlineMs = Number(process.env.VIZIDEV_TEST_DEADLINE || 30) * 1000;
+rmSync(keepDir, { recursive: true, force: true });
+mkdirSync(keepDir, { recursive: true });
+
+// ---------------------------------------------------------------------------
+// Reporting: each step names the behaviour it checks; a failure names it too.
+
+let behaviourName = '';
+let seen = '';
+const consoleLines = [];
+const consoleAll = [];
+const pageErrors = [];
+const failedRequests = [];
+
+class Failure extends Error {}
+
+function behaviour(text) {
+    behaviourName = text;
+    seen = '';
+    console.log(`-- ${text}`);
+}
+
+function fail(detail) {
+    throw new Failure(`FAIL: ${behaviourName}: ${detail}`);
+}
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// Runs check until it returns true or the deadline passes; check may set seen.
+async function poll(message, check, deadline = deadlineMs) {
+    const end = Date.now() + deadline;
+    for (;;) {
+        if (await check()) {
+            return;
+        }
+        if (Date.now() > end) {
+            fail(`${message}${seen ? ` (${seen})` : ''}`);
+        }
+        await sleep(50);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Images: screenshots of the canvas, and the game's own images as references.
+
+const W = 800;
+const H = 800;
+
+function pixel(img, x, y) {
+    const i = (y * img.width + x) * 4;
+    return [img.data[i], img.data[i + 1], img.data[i + 2]];
+}
+
+const isDark = (p) => p[0] <= 64 && p[1] <= 64 && p[2] <= 64;
+const isBlack = (p) => p[0] <= 16 && p[1] <= 16 && p[2] <= 16;
+
+// The plant's pixels in [x0, x1) x [y0, y1): count and bounding box. The
+// outermost pixels are left out by default, as the desktop test does.
+function dark(img, x0 = 3, y0 = 3, x1 = W - 3, y1 = H - 3) {
+    const box = { count: 0, left: W, top: H, right: -1, bottom: -1 };
+    for (let y = Math.max(0, y0); y < Math.min(H, y1); ++y) {
+        for (let x = Math.max(0, x0); x < Math.min(W, x1); ++x) {
+            if (isDark(pixel(img, x, y))) {
+                box.count += 1;
+                box.left = Math.min(box.left, x);
+                box.right = Math.max(box.right, x);
+                box.top = Math.min(box.top, y);
+                box.bottom = Math.max(box.bottom, y);
+            }
+        }
+    }
+    return box;
+}
+
+function diff(a, b) {
+    const box = { count: 0, left: W, top: H, right: -1, bottom: -1 };
+    for (let y = 0; y < H; ++y) {
+        for (let x = 0; x < W; ++x) {
+            const p = pixel(a, x, y);
+            const q = pixel(b, x, y);
+            if (Math.abs(p[0] - q[0]) > 32 || Math.abs(p[1] - q[1]) > 32 || Math.abs(p[2] - q[2]) > 32) {
+                box.count += 1;
+                box.left = Math.min(box.left, x);
+                box.right = Math.max(box.right, x);
+                box.top = Math.min(box.top, y);
+                box.bottom = Math.max(box.bottom, y);
+            }
+        }
+    }
+    return box;
+}
+
+// Share of black (clear colour) pixels in a column or a row of the window.
+function blackShare(img, { column, row }) {
+    let black = 0;
+    for (let i = 0; i < W; ++i) {
+        if (isBlack(column !== undefined ? pixel(img, column, i) : pixel(img, i, row))) {
+            black += 1;
+        }
+    }
+    return black / W;
+}
+
+// Mean colour of each 20 by 20 block: a 40 by 40 picture.
+function blocks(img) {
+    const out = new Float64Array(40 * 40 * 3);
+    for (let y = 0; y < H; ++y) {
+        for (let x = 0; x < W; ++x) {
+            const p = pixel(img, x, y);
+            const b = (Math.floor(y / 20) * 40 + Math.floor(x / 20)) * 3;
+            out[b] += p[0] / 400;
+            out[b + 1] += p[1] / 400;
+            out[b + 2] += p[2] / 400;
+        }
+    }
+    return out;
+}
+
+// One of the game's images, cropped (ImageMagick geometry) and boxed down to
+// 40 by 40, upright whichever way the file stores its rows.
+function reference(name, crop) {
+    const args = [join(sourceDir, 'res', 'images', name), '-auto-orient', '-alpha', 'off'];
+    if (crop) {
+        args.push('-crop', crop, '+repage');
+    }
+    args.push('-filter', 'box', '-resize', '40x40!', '-depth', '8', 'ppm:-');
+    const result = spawnSync('convert', args);
+    if (result.status !== 0) {
+        fail(`ImageMagick cannot read res/images/${name}: ${result.stderr}`);
+    }
+    const data = result.stdout;
+    // P6, width, height, maxval, one whitespace, then the pixels
+    let fields = 0;
+    let i = 0;
+    while (fields < 4) {
+        while (/\s/.test(String.fromCharCode(data[i]))) ++i;
+        while (!/\s/.test(String.fromCharCode(data[i]))) ++i;
+        ++fields;
+    }
+    return Float64Array.from(data.subarray(i + 1, i + 1 + 40 * 40 * 3));
+}
+
+// How a shot matches a reference, block by block.
+function match(img, ref) {
+    const got = blocks(img);
+    let sum = 0;
+    let worst = 0;
+    let close = 0;
+    for (let b = 0; b < 40 * 40; ++b) {
+        const d = Math.max(...[0, 1, 2].map((c) => Math.abs(got[b * 3 + c] - ref[b * 3 + c])));
+        sum += d;
+        worst = Math.max(worst, d);
+        close += d <= 12 ? 1 : 0;
+    }
+    return { mean: sum / 1600, worst, close: close / 1600 };
+}
+
+// The width and height a TGA file's header gives.
+function tgaSize(name) {
+    const header = readFileSync(join(sourceDir, 'res', 'images', name)).subarray(0, 18);
+    return `${header.readUInt16LE(12)}x${header.readUInt16LE(14)}`;
+}
+
+// ---------------------------------------------------------------------------
+// The server, the browser, and reading the page without a user gesture.
+
+let server;
+let browser;
+let page;
+let session;
+let canvasAt = { x: 0, y: 0 };
+let shotCount = 0;
+
+async function startServer() {
+    server = spawn(process.execPath, [join(sourceDir, 'web', 'serve.mjs'), webDir, '0'], {
+        stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    return new Promise((done, failed) => {
+        let text = '';
+        server.stdout.on('data', (chunk) => {
+            text += chunk;
+            const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(text);
+            if (m) done(m[0]);
+        });
+        server.on('exit', (code) => failed(new Error(`the server stopped (${code})`)));
+    });
+}
+
+async function peek(expression) {
+    const reply = await session.send('Runtime.evaluate', {
+        expression,
+        returnByValue: true,
+        userGesture: false,
+        awaitPromise: false,
+    });
+    if (reply.exceptionDetails) {
+        fail(`the page could not answer ${expression}: ${reply.exceptionDetails.text} ` +
+            `${reply.exceptionDetails.exception?.description || ''}`);
+    }
+    return reply.result.value;
+}
+
+async function shot(name) {
+    const buffer = await page.screenshot({
+        type: 'png',
+        clip: { x: canvasAt.x, y: canvasAt.y, width: W, height: H },
+    });
+    shotCount += 1;
+    writeFileSync(join(keepDir, `${name}.png`), buffer);
+    const img = PNG.sync.read(buffer);
+    if (img.width !== W || img.height !== H) {
+        fail(`a screenshot of the canvas is ${img.width}x${img.height}`);
+    }
+    return img;
+}
+
+const mouse = {
+    move: (x, y) => page.mouse.move(canvasAt.x + x, canvasAt.y + y),
+    down: (button = 'left') => page.mouse.down({ button }),
+    up: (button = 'left') => page.mouse.up({ button }),
+    click: async (x, y) => {
+        await mouse.move(x, y);
+        await page.mouse.down();
+        await page.mouse.up();
+    },
+};
+
+// What the tap on the audio output reads now: the context's state and the
+// loudness (root mean square, full scale 1) of its latest 2048 samples.
+async function audioNow() {
+    return peek(`(() => {
+        const out = typeof Module === 'object' && Module.audioOutput;
+        if (!out) return { published: false };
+        const context = out.context;
+        let rms = 0;
+        if (out.tap) {
+            const data = new Float32Array(out.tap.fftSize);
+            out.tap.getFloatTimeDomainData(data);
+            rms = Math.sqrt(data.reduce((sum, v) => sum + v * v, 0) / data.length);
+        }
+        const sounding = out.stream(out.sounding);
+        return { published: true, state: context ? context.state : 'not made', rms,
+                 looping: !!(sounding && sounding.node && sounding.node.loop) };
+    })()`);
+}
+
+// ---------------------------------------------------------------------------
+// The view as the game keeps it, to say where the root's stalk should be.
+
+const view = { cx: 0, cy: 10, h: 10 };
+function clampView() {
+    const { h } = view;
+    if (32 < 2 * h) view.cx = 0;
+    else if (view.cx > 16 - h) view.cx = 16 - h;
+    else if (view.cx < -16 + h) view.cx = -16 + h;
+    if (view.cy > 32 - h) view.cy = 32 - h;
+    else if (view.cy < h) view.cy = h;
+}
+const col = (x) => 400 + ((x - view.cx) * 400) / view.h;
+const row = (y) => 400 - ((y - view.cy) * 400) / view.h;
+const slack = () => 2 + 10 / view.h;
+
+// ---------------------------------------------------------------------------
+
+async function play() {
+    behaviour('the page is served on 127.0.0.1 and opens in headless Chromium');
+    const url = await startServer();
+    browser = await puppeteer.launch({
+        executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+        headless: true,
+        args: [
+            '--no-sandbox',
+            '--enable-unsafe-swiftshader',
+            '--use-angle=swiftshader',
+            '--autoplay-policy=no-user-gesture-required',
+        ],
+    });
+    page = await browser.newPage();
+    // The whole canvas in view, but shorter than the page, so that keys that
+    // scroll a page would scroll this one.
+    await page.setViewport({ width: 1000, height: 830 });
+    session = await page.target().createCDPSession();
+    page.on('console', (message) => {
+        consoleAll.push(`${message.type()}: ${message.text()}`);
+        if (message.type() === 'log') consoleLines.push(message.text());
+    });
+    page.on('pageerror', (error) => pageErrors.push(error.message));
+    page.on('requestfailed', (request) => failedRequests.push(`${request.url()} ${request.failure()?.errorText}`));
+    page.on('response', (response) => {
+        if (response.status() >= 400) failedRequests.push(`${response.url()} ${response.status()}`);
+    });
+    // Where the page's own handlers left each right-button menu: after the
+    // canvas's listeners, a listener on the window sees whether one kept it shut.
+    await page.evaluateOnNewDocument(() => {
+        window.contextMenusSeen = [];
+        window.addEventListener('contextmenu', (event) => {
+            window.contextMenusSeen.push({ onCanvas: event.target.id === 'canvas', kept: event.defaultPrevented });
+        });
+    });
+    await page.goto(url, { waitUntil: 'load' });
+    console.log(`served at ${url}`);
+
+    behaviour('the page is titled "The Vizidev", with an 800 by 800 canvas');
+    const title = await page.title();
+    title === 'The Vizidev' || fail(`the title is "${title}"`);
+    const box = await peek(`(() => { const c = document.getElementById('canvas');
+        const r = c.getBoundingClientRect();
+        return { x: r.left, y: r.top, w: r.width, h: r.height, pw: c.width, ph: c.height }; })()`);
+    box.w === W && box.h === H && box.pw === W && box.ph === H ||
+        fail(`the canvas is ${box.w}x${box.h} on the page, ${box.pw}x${box.ph} pixels`);
+    canvasAt = { x: box.x, y: box.y };
+
+    // ------------------------------------------------------------------------
+    behaviour('the console shows the six texture lines in start-up order, then the sound line');
+    const expected = [''];
+    for (const name of ['background2', 'titlescreen', 'instructions', 'selector', 'vizidevStalk_green', 'circle_black']) {
+        expected.push(`Loading texture ./res/images/${name}.tga...${tgaSize(`${name}.tga`)}:4`);
+    }
+    expected.push('Loading sounds...done.');
+    await poll('start-up did not finish', () => {
+        seen = `console: ${JSON.stringify(consoleLines)}`;
+        return consoleLines.length >= expected.length;
+    });
+    JSON.stringify(consoleLines) === JSON.stringify(expected) ||
+        fail(`the lines differ; expected ${JSON.stringify(expected)}, got ${JSON.stringify(consoleLines)}`);
+
+    behaviour('the title page fills the canvas, with nothing of the plant');
+    const titleRef = reference('titlescreen.tga');
+    const instructionsRef = reference('instructions.tga');
+    const showsPage = (name, ref) => async () => {
+        const m = match(await shot(name), ref);
+        seen = `mean difference ${m.mean.toFixed(1)}, largest ${m.worst.toFixed(1)}`;
+        return m.mean <= 8 && m.worst <= 40;
+    };
+    await poll('the canvas does not show the title image', showsPage('title', titleRef));
+
+    // ------------------------------------------------------------------------
+    behaviour('before any click no music plays: the output is not running and the tap reads silence');
+    for (let i = 0; i < 5; ++i) {
+        const audio = await audioNow();
+        audio.published || fail('the page publishes no audio output (Module.audioOutput)');
+        audio.state !== 'running' && audio.rms === 0 ||
+            fail(`music started before the first click: the output is ${audio.state}, loudness ${audio.rms}`);
+        await sleep(200); // silence is checked over a second: there is nothing to wait for
+    }
+
+    // ------------------------------------------------------------------------
+    behaviour("a click turns to the instructions page");
+    // Movement on the pages already marks a stem; the press does not reach the plant.
+    await mouse.click(400, 400);
+    await poll('the canvas does not show the instructions image', showsPage('instructions', instructionsRef));
+
+    behaviour("after the title page's click the music plays: the output runs and the tap reads sound");
+    await poll('no music after the first click', async () => {
+        const audio = await audioNow();
+        seen = `the output is ${audio.state}, loudness ${audio.rms?.toFixed(4)}`;
+        return audio.state === 'running' && audio.rms > 0.01;
+    });
+    console.log(`music: ${seen}`);
+
+    behaviour('the music loops');
+    const looping = await audioNow();
+    looping.looping || fail('the sounding stream is not set to loop');
+
+    // ------------------------------------------------------------------------
+    behaviour('a second click starts play: the backdrop fills the canvas');
+    // The view at first: x from -10 to 10, y from 0 to 20 of the 32 by 32 world.
+    const backdropRef = reference('background2.tga', '640x640+192+384');
+    await mouse.click(400, 400);
+    await poll('the canvas does not show the backdrop', async () => {
+        const m = match(await shot('playing'), backdropRef);
+        seen = `${(m.close * 100).toFixed(0)}% of the blocks match the backdrop`;
+        return m.close >= 0.85;
+    });
+
+    behaviour('the plant grows by itself on the playing screen');
+    // The root stands at (0, 3.75): column 400, row 650. Without any input a
+    // grown root stands there, at least 0.5 units (20 rows) tall with what it
+    // budded and a few pixels wide. Drawn without growing it would keep its
+    // first size, 1.25 units (50 columns) wide; with no time passing it would
+    // stay at length 0 and show nothing. Seen late, the plant is tall, its
+    // root thick on its joint, and it still moves from shot to shot.
+    const sizes = [];
+    let grown;
+    let lastBox = '';
+    const centredOnRoot = (left, right) => Math.abs((left + right + 1) / 2 - 400) <= 4;
+    await poll('no grown plant at the root\'s place', async () => {
+        const img = await shot('growing');
+        grown = dark(img);
+        const base = dark(img, 370, 636, 430, 652);
+        sizes.push(grown.count);
+        const boxText = `${grown.count} ${grown.left} ${grown.top} ${grown.right} ${grown.bottom}`;
+        const moved = lastBox !== '' && boxText !== lastBox;
+        lastBox = boxText;
+        seen = `plant pixels ${sizes.join(' ')}; box (${grown.left}, ${grown.top})-(${grown.right}, ${grown.bottom}); ` +
+            `at the base columns ${base.left}-${base.right}, rows ${base.top}-${base.bottom}`;
+        if (!(base.count > 0 && base.bottom >= 647 && base.bottom <= 651 && grown.bottom - grown.top >= 18)) return false;
+        if (base.right - base.left <= 24) return centredOnRoot(base.left, base.right);
+        const wider = dark(img, 300, 636, 500, 652);
+        return moved && grown.bottom - grown.top >= 120 && wider.left > 300 && wider.right < 499 &&
+            centredOnRoot(wider.left, wider.right);
+    });
+    console.log(`plant pixels while it grew: ${sizes.join(' ')}`);
+
+    // ------------------------------------------------------------------------
+    behaviour('a left drag near the plant adds stems');
+    const before = grown.count;
+    await mouse.move(400, 630);
+    await mouse.down();
+    for (let step = 1; step <= 15; ++step) {
+        await mouse.move(400 + (step % 3) - 1, 630 - step * 10);
+    }
+    let nudge = 0;
+    await poll('the plant did not grow under the drag', async () => {
+        const a = dark(await shot('dragged'));
+        seen = `plant pixels ${before} before, ${a.count} after, ${a.bottom - a.top + 1} rows tall`;
+        if (a.count >= before + 50 && a.bottom - a.top > 52) return true;
+        nudge = 1 - nudge; // the drag goes on while the plant is short
+        await mouse.move(400 + nudge, 480);
+        return false;
+    });
+    await mouse.up();
+
+    // ------------------------------------------------------------------------
+    behaviour('a right drag from the root\'s base cuts everything away but the root');
+    await mouse.move(400, 646);
+    await mouse.down('right');
+    await mouse.move(401, 645);
+    await mouse.move(400, 644);
+    let root;
+    const onlyRoot = (name) => async () => {
+        root = dark(await shot(name));
+        seen = `plant pixels ${root.count} in (${root.left}, ${root.top})-(${root.right}, ${root.bottom})`;
+        return root.count > 0 && root.right - root.left <= 4 && root.bottom >= 647 && root.bottom <= 651 &&
+            root.bottom - root.top >= 18 && root.bottom - root.top <= 52;
+    };
+    await poll('more than the root\'s thin stalk is left', onlyRoot('cut'));
+    const cut = await shot('cut');
+
+    behaviour('the right button\'s menu never opens over the canvas');
+    const menus = await peek('window.contextMenusSeen');
+    const onCanvas = menus.filter((m) => m.onCanvas);
+    onCanvas.length > 0 || fail('the right press raised no contextmenu event to check');
+    onCanvas.every((m) => m.kept) ||
+        fail(`the context menu opens over the canvas: ${onCanvas.filter((m) => !m.kept).length} of ${onCanvas.length} menus not blocked`);
+    await mouse.up('right');
+
+    const rootX = view.cx + ((root.left + root.right + 1) / 2 - 400) * view.h / 400;
+    const rootTop = view.cy - (root.top - 400) * view.h / 400;
+    const rootBottom = view.cy - (root.bottom + 1 - 400) * view.h / 400;
+    console.log(`root stalk from y = ${rootBottom.toFixed(2)} to ${rootTop.toFixed(2)} at x = ${rootX.toFixed(2)}`);
+    Math.abs(rootX) < 0.1 && rootBottom > 3.6 && rootBottom < 3.9 || fail('the root is not at (0, 3.75)');
+
+    // ------------------------------------------------------------------------
+    behaviour('plain movement shows the ring at the tip of the nearest stem, where the pointer is');
+    const tipRow = row(rootBottom + 0.8 * (rootTop - rootBottom));
+    let ring;
+    await mouse.move(400, 600);
+    await poll('plain movement changed nothing on the canvas', async () => {
+        ring = diff(await shot('ring'), cut);
+        seen = `${ring.count} pixels differ, in (${ring.left}, ${ring.top})-(${ring.right}, ${ring.bottom})`;
+        return ring.count > 0;
+    });
+    ring.right - ring.left <= 12 && ring.bottom - ring.top <= 12 || fail(`more than a ring changed: ${seen}`);
+    const ringX = (ring.left + ring.right + 1) / 2;
+    const ringY = (ring.top + ring.bottom + 1) / 2;
+    Math.abs(ringX - 400) <= 3 && Math.abs(ringY - tipRow) <= 4 ||
+        fail(`the change is not around the root's tip at (400, ${tipRow.toFixed(0)}): ${seen}`);
+
+    behaviour('during a drag with the right button no ring shows');
+    await mouse.down('right');
+    await mouse.move(401, 600);
+    const sameAs = (name, reference) => async () => {
+        const d = diff(await shot(name), reference);
+        seen = `${d.count} pixels differ, in (${d.left}, ${d.top})-(${d.right}, ${d.bottom})`;
+        return d.count === 0;
+    };
+    await poll('the ring did not go', sameAs('right-drag', cut));
+    await mouse.up('right');
+    await mouse.move(400, 400);
+    let ringShot;
+    await poll('the ring did not come back with plain movement', async () => {
+        ringShot = await shot('ring-back');
+        return diff(ringShot, cut).count > 0;
+    });
+
+    // ------------------------------------------------------------------------
+    behaviour('keys reach the game without scrolling the page');
+    const scrollable = await peek('document.scrollingElement.scrollHeight > window.innerHeight');
+    scrollable || fail('the page fits the window, so this says nothing');
+    for (const key of ['Space', 'ArrowDown', 'PageDown', 'End', 'a']) {
+        await page.keyboard.press(key);
+    }
+    // Upper-case W and S, typed as a player types them: with Shift held.
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('W');
+    await page.keyboard.press('S');
+    await page.keyboard.up('Shift');
+    await mouse.move(401, 400); // handled after the keys: the game has seen them
+    const scrolled = await peek('window.scrollY');
+    scrolled === 0 || fail(`the page scrolled by ${scrolled} pixels`);
+    await poll('keys other than w and s changed the view', sameAs('other-keys', ringShot), 3000);
+
+    // ------------------------------------------------------------------------
+    // Where the root's stalk should be for the current view; passes when the
+    // shot shows it there, or shows no plant when it lies out of view.
+    const rootInView = (name) => async () => {
+        const a = dark(await shot(name));
+        const top = row(rootTop);
+        const bottom = row(rootBottom);
+        const centre = col(rootX);
+        seen = `plant pixels ${a.count} in (${a.left}, ${a.top})-(${a.right}, ${a.bottom}); ` +
+            `the root expected in column ${centre.toFixed(0)}, rows ${top.toFixed(0)} to ${bottom.toFixed(0)}`;
+        if (bottom < 0 || top > H || centre < 0 || centre > W) return a.count === 0;
+        const t = slack();
+        return a.count > 0 && Math.abs((a.left + a.right + 1) / 2 - centre) <= t &&
+            Math.abs(a.top - top) <= t && Math.abs(a.bottom + 1 - bottom) <= t;
+    };
+    const rootColumn = async (name) => {
+        const a = dark(await shot(name));
+        return a.count > 0 ? (a.left + a.right + 1) / 2 : NaN;
+    };
+
+    behaviour('the pointer acts where it is: in the edge band the view scrolls at once, and stops as soon as the pointer leaves it');
+    // Slowly: at column 120 the view moves about 15 pixels a second. Read one
+    // event late, the pointer would not start the view, or not stop it short
+    // of the world's edge (the root at column 640). The stop is allowed the
+    // time a screenshot takes to reach this test on a busy machine.
+    const start = await rootColumn('band-start');
+    await mouse.move(120, 400);
+    let moved;
+    await poll('the view did not scroll with the pointer in the left band', async () => {
+        moved = await rootColumn('band-moving');
+        seen = `the root at column ${moved}, ${start} before`;
+        return moved >= start + 15;
+    }, 10000);
+    await mouse.move(400, 400);
+    let last = NaN;
+    await poll('the view went on scrolling after the pointer left the band', async () => {
+        const now = await rootColumn('band-left');
+        seen = `the root at column ${now}, ${last} a moment before, ${moved} when the pointer left`;
+        const settled = now === last && now <= moved + 45;
+        last = now;
+        return settled;
+    }, 5000);
+    for (let i = 0; i < 3; ++i) {
+        await sleep(200); // the view must stay put: there is nothing to wait for
+        const now = await rootColumn('band-still');
+        now === last || fail(`the view moved on from column ${last} to ${now}`);
+    }
+    view.cx -= ((last - start) * view.h) / 400;
+
+    // The world's edge on one side: no black (the clear colour) in the
+    // window's outermost line there.
+    const sides = {
+        left: { column: 0 },
+        right: { column: W - 1 },
+        top: { row: 0 },
+        bottom: { row: H - 1 },
+    };
+    const edgeBlack = (img, side) => blackShare(img, sides[side]);
+    const scrollToEdge = async (side, x, y) => {
+        behaviour(`the pointer in the ${side} edge band scrolls the view that way until the world's ${side} edge meets the window's, and no further`);
+        await mouse.move(x, y);
+        const target = { ...view };
+        if (side === 'left') target.cx = -16;
+        if (side === 'right') target.cx = 16;
+        if (side === 'top') target.cy = 32;
+        if (side === 'bottom') target.cy = 0;
+        Object.assign(view, target);
+        clampView();
+        await poll("the view did not reach the world's edge", async () => {
+            const img = await shot(`${side}-edge`);
+            const black = edgeBlack(img, side);
+            if (black > 0.02) fail(`the view went past the world's edge: ${(black * 100).toFixed(0)}% of the ${side}most line is black`);
+            return rootInView(`${side}-edge`)();
+        });
+        for (let i = 0; i < 3; ++i) {
+            await sleep(200); // the view must stay put: there is nothing to wait for
+            (await rootInView(`${side}-edge`)()) || fail(`the view went on past the world's edge: ${seen}`);
+        }
+        await mouse.move(400, 400);
+    };
+    await scrollToEdge('left', 2, 400);
+    await scrollToEdge('right', 797, 400);
+    await scrollToEdge('top', 400, 2);
+    await scrollToEdge('bottom', 400, 797);
+
+    // ------------------------------------------------------------------------
+    const rootLength = async (name) => {
+        const a = dark(await shot(name));
+        return a.count > 0 ? a.bottom - a.top + 1 : 0;
+    };
+    const zoom = async (key, times) => {
+        for (let i = 0; i < times; ++i) await page.keyboard.press(key);
+        view.h = Math.min(16, Math.max(1, view.h + (key === 'w' ? 0.5 : -0.5) * times));
+        clampView();
+    };
+
+    behaviour('w zooms out: the plant covers less of the canvas');
+    const lengthAt10 = await rootLength('before-zoom');
+    await zoom('w', 4);
+    await poll('the root is not where a view zoomed out to half extent 12 puts it', rootInView('zoomed-out'));
+    const lengthAt12 = await rootLength('zoomed-out');
+    lengthAt12 < lengthAt10 || fail(`the root is ${lengthAt12} pixels long, ${lengthAt10} before`);
+
+    behaviour('fully zoomed out the whole world fits the canvas');
+    await zoom('w', 10);
+    await poll('the world does not fill the canvas edge to edge', async () => {
+        const img = await shot('whole-world');
+        const black = Object.keys(sides).map((side) => edgeBlack(img, side));
+        seen = `black in the outermost lines: ${black.map((b) => b.toFixed(2)).join(' ')}`;
+        return black.every((b) => b <= 0.02) && (await rootInView('whole-world')());
+    });
+    const lengthAt16 = await rootLength('whole-world');
+
+    behaviour('s zooms in: the plant covers more of the canvas');
+    await zoom('s', 4);
+    await poll('the root is not where a view zoomed in to half extent 14 puts it', rootInView('zoomed-in'));
+    const lengthAt14 = await rootLength('zoomed-in');
+    lengthAt14 > lengthAt16 || fail(`the root is ${lengthAt14} pixels long, ${lengthAt16} fully zoomed out`);
+    console.log(`root length in pixels at half extent 10, 12, 16, 14: ${lengthAt10} ${lengthAt12} ${lengthAt16} ${lengthAt14}`);
+
+    // ------------------------------------------------------------------------
+    behaviour('the music still plays');
+    const audio = await audioNow();
+    audio.state === 'running' && audio.rms > 0.01 || fail(`the output is ${audio.state}, loudness ${audio.rms}`);
+
+    behaviour('no page errors, no GL errors, every file served');
+    const glError = await peek('Module.ctx.getError()');
+    glError === 0 || fail(`WebGL reports error 0x${glError.toString(16)}`);
+    const glWarnings = consoleAll.filter((line) => /WebGL|GL_INVALID|GL ERROR/i.test(line));
+    glWarnings.length === 0 || fail(`the browser reports GL errors: ${glWarnings.join(' | ')}`);
+    pageErrors.length === 0 || fail(`page errors: ${pageErrors.join(' | ')}`);
+    failedRequests.length === 0 || fail(`requests failed: ${failedRequests.join(' | ')}`);
+
+    // ------------------------------------------------------------------------
+    // The plant is the root alone again, as the first cut left it: it never
+    // sways, so continued it must show pixel for pixel as in the cut's shot
+    // (same view, no ring). A new plant's root would be growing.
+    behaviour('hiding the page keeps the garden in IndexedDB; reloaded, c on the title page brings it back');
+    // What the browser does when the tab is switched away from or closed.
+    await page.evaluate(() => {
+        Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+    });
+    const storedGardens = () => page.evaluate(() => new Promise((done) => {
+        const request = indexedDB.open('/gardens');
+        request.onerror = () => done([]);
+        request.onsuccess = () => {
+            const db = request.result;
+            if (!db.objectStoreNames.contains('FILE_DATA')) {
+                db.close();
+                done([]);
+                return;
+            }
+            const keys = db.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+            keys.onsuccess = () => { db.close(); done(keys.result.map(String)); };
+            keys.onerror = () => { db.close(); done([]); };
+        };
+    }));
+    await poll('no garden stored in IndexedDB', async () => {
+        const names = await storedGardens();
+        seen = `stored: ${names.join(', ') || 'nothing'}`;
+        return names.some((name) => /^\/gardens\/\d{4}-\d\d-\d\dT\d\d-\d\d-\d\dZ\.garden$/.test(name));
+    });
+    console.log(seen);
+    const linesBefore = consoleLines.length;
+    await page.reload({ waitUntil: 'load' });
+    await poll('the reloaded page does not show the title image', showsPage('again-title', titleRef));
+    await page.keyboard.press('c');
+    await poll('c did not turn to the instructions page', showsPage('again-instructions', instructionsRef));
+    await mouse.click(400, 400);
+    await mouse.move(400, 646);
+    await mouse.down('right');
+    await mouse.move(401, 645);
+    await poll('the continued root does not stand as it did', async () => {
+        const d = diff(await shot('continued'), cut);
+        seen = `${d.count} pixels differ from the root alone before the reload`;
+        return d.count === 0;
+    });
+    await mouse.up('right');
+    const garden = consoleLines.slice(linesBefore).filter((line) => /garden/i.test(line));
+    garden.length === 0 || fail(`the console says: ${garden.join(' | ')}`);
+    pageErrors.length === 0 || fail(`page errors after the reload: ${pageErrors.join(' | ')}`);
+    (await storedGardens()).length === 1 || fail(`IndexedDB holds ${(await storedGardens()).join(', ')}`);
+
+    // A browser without WebGL (turned off by a flag), then one without
+    // WebAssembly (taken away before the page's scripts run): the page says
+    // what is missing and does not start the game.
+    for (const [flag, missing] of [['--disable-webgl', 'WebGL'], ['', 'WebAssembly']]) {
+        behaviour(`without ${missing} the page says so plainly and starts nothing`);
+        const bare = await puppeteer.launch({
+            executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+            headless: true,
+            args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', flag].filter(Boolean),
+        });
+        try {
+            const barePage = await bare.newPage();
+            if (missing === 'WebAssembly') {
+                await barePage.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
+            }
+            const requested = [];
+            barePage.on('request', (request) => requested.push(request.url()));
+            await barePage.goto(url, { waitUntil: 'load' });
+            const said = await barePage.$eval('#message', (m) => (m.hidden ? '' : m.textContent));
+            said.includes(`needs ${missing}`) || fail(`the page shows "${said}"`);
+            const started = requested.filter((address) => /vizidev\.(js|wasm|data)$/.test(address));
+            started.length === 0 || fail(`the page still fetched ${started.join(', ')}`);
+        } finally {
+            await bare.close();
+        }
+    }
+}
+
+let status = 0;
+try {
+    await play();
+    console.log(`PASS: played in Chromium: console lines, pages, growth, buds, cuts, context menu, ring, keys, edge scrolling, zoom, music, the garden kept in IndexedDB; plain messages without WebGL or WebAssembly (${shotCount} screenshots)`);
+} catch (error) {
+    status = 1;
+    console.log(error instanceof Failure ? error.message : `FAIL: ${behaviourName}: ${error.stack || error}`);
+    console.log(`Screenshots and console output are in ${keepDir}`);
+} finally {
+    writeFileSync(join(keepDir, 'console.txt'), `${consoleAll.join('\n')}\n`);
+    if (status !== 0 && consoleAll.length) {
+        console.log('Console output of the page:');
+        for (const line of consoleAll.slice(-20)) console.log(`  ${line}`);
+    }
+    if (browser) await browser.close().catch(() => {});
+    if (server) server.kill();
+    if (status === 0) rmSync(keepDir, { recursive: true, force: true });
+}
+process.exit(status);

@@ -1,0 +1,66 @@
+// Plays the web build for a moment in headless Chromium and keeps pictures of
+// it: the title page, the instructions page and a grown plant on the canvas,
+// and the whole page with the plant for the README (browser.png).
+// Usage: node web/screenshots.mjs ADDRESS [FOLDER]   (default folder: docs/)
+// with the build served at ADDRESS (scripts/web.sh prints it).
+import { createRequire } from 'node:module';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const require = createRequire(join(here, 'package.json'));
+const puppeteer = require('puppeteer-core');
+const [address, folderArg] = process.argv.slice(2);
+const folder = resolve(folderArg || join(here, '..', 'docs'));
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
+});
+const page = await browser.newPage();
+await page.setViewport({ width: 900, height: 900 });
+let started = false;
+page.on('console', (message) => { if (message.text() === 'Loading sounds...done.') started = true; });
+await page.goto(address);
+while (!started) await sleep(50);
+await sleep(1000);
+const r = await page.evaluate(() => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    return { x: box.left, y: box.top };
+});
+const clip = { x: r.x, y: r.y, width: 800, height: 800 };
+const at = (x, y) => page.mouse.move(r.x + x, r.y + y);
+const click = async () => { await page.mouse.down(); await page.mouse.up(); };
+
+await page.screenshot({ path: join(folder, 'browser-title.png'), clip });
+await at(400, 400);
+await click();
+await sleep(500);
+await page.screenshot({ path: join(folder, 'browser-instructions.png'), clip });
+await click();
+await sleep(500);
+// As scripts/screenshots.sh does: clicks up the stem, a short left drag, and
+// the pointer at rest by the plant, where the ring marks a stem.
+for (const y of [630, 600, 570]) {
+    await at(400, y);
+    await click();
+    await sleep(700);
+}
+await at(400, 560);
+await page.mouse.down();
+for (let step = 1; step <= 12; ++step) {
+    await at(360 + step * 7, 560 - step * 12);
+    await sleep(60);
+}
+await page.mouse.up();
+await sleep(3000);
+await at(470, 380);
+await sleep(100);
+await at(472, 380);
+await sleep(400);
+await page.screenshot({ path: join(folder, 'browser-playing.png'), clip });
+await page.screenshot({ path: join(folder, 'browser.png') });
+await browser.close();
+console.log(`pictures in ${folder}: browser-title.png browser-instructions.png browser-playing.png browser.png`);

@@ -1,0 +1,51 @@
+// Serves a folder of static files on 127.0.0.1, as any web server would serve
+// the web build, and prints the address once it listens.
+// Usage: node web/serve.mjs FOLDER [PORT]   (PORT 0, the default, picks a free one)
+import { createServer } from 'node:http';
+import { createReadStream, statSync } from 'node:fs';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+
+const root = resolve(process.argv[2] || '.');
+const port = Number(process.argv[3] || 0);
+const types = {
+    '.html': 'text/html; charset=utf-8',
+    '.js': 'text/javascript; charset=utf-8',
+    // Browsers compile WebAssembly while it downloads only when served as such.
+    '.wasm': 'application/wasm',
+    '.data': 'application/octet-stream',
+    '.png': 'image/png',
+};
+
+const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    let file = normalize(join(root, path));
+    if (file !== root && !file.startsWith(root + sep)) {
+        response.writeHead(403).end();
+        return;
+    }
+    try {
+        if (statSync(file).isDirectory()) {
+            file = join(file, 'index.html');
+        }
+        const size = statSync(file).size;
+        response.writeHead(200, {
+            'Content-Type': types[extname(file)] || 'application/octet-stream',
+            'Content-Length': size,
+            'Cache-Control': 'no-cache',
+        });
+        if (request.method === 'HEAD') {
+            response.end();
+            return;
+        }
+        createReadStream(file).pipe(response);
+    } catch {
+        response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+    }
+});
+
+server.listen(port, '127.0.0.1', () => {
+    console.log(`http://127.0.0.1:${server.address().port}/`);
+});
+for (const signal of ['SIGINT', 'SIGTERM']) {
+    process.on(signal, () => server.close(() => process.exit(0)));
+}
