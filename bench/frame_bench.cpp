@@ -7,6 +7,12 @@
 // - FrameOneByOne: the same frame with the plant drawn as the game drew it
 //   before its stems were batched, one display list call a sprite, each under
 //   a matrix of its own: what the batches bought.
+// - FrameClose: the 100,000-stem plant at the closest zoom, the view 2 units
+//   across centred on (0, 10), against the same plant's whole-world frame.
+// - TallFrame, TallFrameClose: a tall plant grown by a left drag
+//   (tests/support/TallPlant.h), with hundreds of stalks wider than the
+//   closest view stacked over its trunk, seen whole and at the closest zoom
+//   over its trunk.
 // - FrameCpu: the main thread's CPU time for the update, one nearest-stem
 //   search and issuing the frame's drawing (up to, not including, the wait in
 //   glFinish), against one pass of the same arithmetic over a flat array of
@@ -33,6 +39,7 @@
 #include "support/BenchPlant.h"
 #include "support/BenchWindow.h"
 #include "tests/support/OneSpriteAtATime.h"
+#include "tests/support/TallPlant.h"
 #include "view/Camera.h"
 
 namespace {
@@ -57,6 +64,40 @@ GrownPlant& grownPlant(std::size_t target) {
         grown->plant.hovered = stems[stems.size() / 2];
     }
     return *grown;
+}
+
+// The plant grown by a left drag, and the point over its trunk.
+struct TallGrownPlant {
+    Plant plant;
+    std::size_t stems = 0;
+    TrunkPoint trunk{};
+};
+
+TallGrownPlant& tallPlant() {
+    static std::unique_ptr<TallGrownPlant> grown;
+    if (!grown) {
+        openBenchScene();
+        grown = std::make_unique<TallGrownPlant>();
+        grown->stems = growTallPlant(grown->plant);
+        grown->trunk = findTrunk(grown->plant);
+        const std::vector<Stem*> stems = stemsInPreorder(grown->plant);
+        grown->plant.hovered = stems[stems.size() / 2];
+    }
+    return *grown;
+}
+
+// The view centred on a world point, from a distance (1 is the closest
+// zoom, 16 the whole world), kept inside the world as the game keeps it.
+void setView(double x, double y, double distance) {
+    Camera& camera = Camera::instance();
+    camera.offsetX = -x;
+    camera.offsetY = -y;
+    camera.offsetZ = -distance;
+    camera.scroll(0);
+}
+
+void wholeWorld() {
+    setView(0, 16, 16);
 }
 
 double threadSeconds() {
@@ -86,20 +127,52 @@ void warmUp(Plant& plant) {
     glFinish();
 }
 
-void BM_Frame(benchmark::State& state) {
-    GrownPlant& grown = grownPlant(static_cast<std::size_t>(state.range(0)));
-    warmUp(grown.plant);
+void timeFrames(benchmark::State& state, Plant& plant) {
+    warmUp(plant);
     for (auto _ : state) {
         beginFrame();
-        grown.plant.draw();
+        plant.draw();
         glFinish();
     }
+}
+
+void BM_Frame(benchmark::State& state) {
+    GrownPlant& grown = grownPlant(static_cast<std::size_t>(state.range(0)));
+    wholeWorld();
+    timeFrames(state, grown.plant);
     countStems(state, grown.stems);
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
+void BM_FrameClose(benchmark::State& state) {
+    GrownPlant& grown = grownPlant(static_cast<std::size_t>(state.range(0)));
+    setView(0, 10, 1);
+    timeFrames(state, grown.plant);
+    countStems(state, grown.stems);
+}
+
+void BM_TallFrame(benchmark::State& state) {
+    TallGrownPlant& tall = tallPlant();
+    wholeWorld();
+    timeFrames(state, tall.plant);
+    countStems(state, tall.stems);
+}
+
+void BM_TallFrameClose(benchmark::State& state) {
+    TallGrownPlant& tall = tallPlant();
+    setView(tall.trunk.x, tall.trunk.y, 1);
+    timeFrames(state, tall.plant);
+    countStems(state, tall.stems);
+    state.counters["trunk_x"] = tall.trunk.x;
+    state.counters["trunk_y"] = tall.trunk.y;
+    // Stalks wider than the view over its centre, and in the whole plant.
+    state.counters["wide_over_trunk"] = tall.trunk.stalks;
+    state.counters["wide_stalks"] = tall.trunk.widerStalks;
+}
+
 void BM_FrameOneByOne(benchmark::State& state) {
     GrownPlant& grown = grownPlant(static_cast<std::size_t>(state.range(0)));
+    wholeWorld();
     warmUp(grown.plant);
     for (auto _ : state) {
         beginFrame();
@@ -165,6 +238,7 @@ void drawArray(const std::vector<float>& corners, int texture) {
 void BM_FrameReference(benchmark::State& state) {
     GrownPlant& grown = grownPlant(static_cast<std::size_t>(state.range(0)));
     const ReferenceQuads quads = referenceQuads(grown.plant);
+    wholeWorld();
     warmUp(grown.plant);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -209,6 +283,7 @@ void BM_FrameCpu(benchmark::State& state) {
     GrownPlant& grown = grownPlant(static_cast<std::size_t>(state.range(0)));
     const SearchPoints points;
     std::size_t i = 0;
+    wholeWorld();
     warmUp(grown.plant);
     for (auto _ : state) {
         const double start = threadSeconds();
@@ -350,7 +425,19 @@ void mainThreadWork(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
+// One plant and one view: a frame that can take seconds runs at least once.
+void closeFrames(benchmark::internal::Benchmark* b) {
+    b->Arg(100000)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+}
+
+void tallFrames(benchmark::internal::Benchmark* b) {
+    b->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_Frame)->Apply(wholeFrames);
+BENCHMARK(BM_FrameClose)->Apply(closeFrames);
+BENCHMARK(BM_TallFrame)->Apply(tallFrames);
+BENCHMARK(BM_TallFrameClose)->Apply(tallFrames);
 BENCHMARK(BM_FrameReference)->Apply(wholeFrames);
 BENCHMARK(BM_FrameOneByOne)->Apply(wholeFrames);
 BENCHMARK(BM_FrameCpu)->Apply(mainThreadWork);

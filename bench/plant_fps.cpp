@@ -1,11 +1,14 @@
 // Frames per second of the game's playing frame on plants of 1,000 and 10,000
-// stems (or the sizes given as arguments), with the whole world in view and
-// the ring showing, in a real window: the same program for the desktop build
-// and for the browser, so the two are measured on the same plants (grown by
-// the game's own budding from one seed). Starts as the game starts, from the
-// folder that holds res/, then for each size grows the plant, lets it run a
-// second and counts frames for five seconds, as fast as the platform lets
-// them come. Prints one line per size, then "done".
+// stems (or the sizes given as arguments) with the whole world in view, then
+// at the closest zoom on the 100,000-stem plant centred on (0, 10) and on the
+// tall plant of tests/support/TallPlant.h over its trunk, as frame_bench's
+// close-ups; the ring shows; in a real window: the same program for the
+// desktop build and for the browser, so the two are measured on the same
+// plants (grown by the game's own budding from one seed). Starts as the game
+// starts, from the folder that holds res/, then for each plant grows it, lets
+// it run a second and counts frames for five seconds (at least two frames),
+// as fast as the platform lets them come. Prints one line per plant, then
+// "done".
 #include <GL/glut.h>
 
 #include <cstddef>
@@ -18,6 +21,7 @@
 #include "plant/Plant.h"
 #include "plant/Stem.h"
 #include "support/BenchPlant.h"
+#include "tests/support/TallPlant.h"
 #include "view/Camera.h"
 
 namespace {
@@ -26,7 +30,14 @@ constexpr unsigned kSeed = 20240;
 constexpr int kWarmUpMs = 1000;
 constexpr int kMeasureMs = 5000;
 
-std::vector<std::size_t> gSizes;
+// A plant to measure: grown to a size (0: the tall plant) and seen whole or
+// at the closest zoom.
+struct Case {
+    std::size_t size;
+    bool close;
+};
+
+std::vector<Case> gCases;
 std::size_t gNext = 0;
 Plant* gBenchPlant = nullptr;
 std::size_t gStems = 0;
@@ -35,11 +46,32 @@ int gLastFrame = 0;   // ms
 int gFrames = 0;
 bool gMeasuring = false;
 
+char gView[80] = "";  // how the plant is seen, for the printed line
+
 void growNext() {
     delete gBenchPlant;
     gBenchPlant = new Plant();
     gBenchPlant->init();
-    gStems = growPlant(*gBenchPlant, gSizes[gNext], kSeed);
+    const Case& next = gCases[gNext];
+    Camera& camera = Camera::instance();
+    camera.offsetZ = next.close ? -1 : -16;
+    camera.offsetX = 0;
+    camera.offsetY = next.close ? -10 : -16;
+    if (next.size > 0) {
+        gStems = growPlant(*gBenchPlant, next.size, kSeed);
+    } else {
+        gStems = growTallPlant(*gBenchPlant);
+        const TrunkPoint trunk = findTrunk(*gBenchPlant);
+        camera.offsetX = -trunk.x;
+        camera.offsetY = -trunk.y;
+    }
+    if (next.close) {
+        // 0 - offset, so that a centre of 0 prints without a minus sign.
+        std::snprintf(gView, sizeof gView, " at the closest zoom on (%.1f, %.1f)",
+                      0 - camera.offsetX, 0 - camera.offsetY);
+    } else {
+        gView[0] = '\0';
+    }
     const std::vector<Stem*> stems = stemsInPreorder(*gBenchPlant);
     gBenchPlant->hovered = stems[stems.size() / 2];
     gMeasuring = false;
@@ -50,7 +82,7 @@ void growNext() {
 
 void onBenchDisplay() {
     // In the browser exit() leaves the page's frame loop running.
-    if (gNext == gSizes.size()) {
+    if (gNext == gCases.size()) {
         return;
     }
     const int now = glutGet(GLUT_ELAPSED_TIME);
@@ -71,12 +103,12 @@ void onBenchDisplay() {
         gMeasuring = true;
         gFrames = 0;
         gPhaseStart = now;
-    } else if (gMeasuring && now - gPhaseStart >= kMeasureMs) {
+    } else if (gMeasuring && now - gPhaseStart >= kMeasureMs && gFrames >= 2) {
         const double seconds = (now - gPhaseStart) * 0.001;
-        std::printf("stems %zu: %d frames in %.2f s, %.1f frames a second\n", gStems, gFrames,
-                    seconds, gFrames / seconds);
+        std::printf("stems %zu%s: %d frames in %.2f s, %.2f frames a second\n", gStems, gView,
+                    gFrames, seconds, gFrames / seconds);
         std::fflush(stdout);
-        if (++gNext == gSizes.size()) {
+        if (++gNext == gCases.size()) {
             std::printf("done\n");
             std::fflush(stdout);
             std::exit(0);
@@ -101,17 +133,16 @@ int main(int argc, char** argv) {
     glutInitWindowSize(800, 800);
     glutCreateWindow("The Vizidev");
     for (int i = 1; i < argc; ++i) {
-        gSizes.push_back(std::strtoul(argv[i], nullptr, 10));
+        gCases.push_back({std::strtoul(argv[i], nullptr, 10), false});
     }
-    if (gSizes.empty()) {
-        gSizes = {1000, 10000};
+    if (gCases.empty()) {
+        gCases = {{1000, false}, {10000, false}, {100000, true}, {0, true}};
     }
 
-    // The game's own start-up: images, bounds, sprites; then the whole world
-    // in view.
+    // The game's own start-up: images, bounds, sprites; then each plant in
+    // its view.
     Game::instance().init();
     std::printf("\n");  // ends the last start-up line, so the figures start lines of their own
-    Camera::instance().move(0, 0, -16);
     growNext();
 
     glutReshapeFunc(onBenchReshape);

@@ -91,6 +91,33 @@ def frame_rows(frame):
              "%.2f wall, %.2f CPU" % (wall, cpu), goal])
 
 
+def close_rows(frame):
+    """Close-ups against the same plant seen whole, in the same run."""
+    for what, fig_name, ref_name in (
+            ("closest zoom centred on (0, 10), %s-stem plant", "BM_FrameClose/100000",
+             "BM_Frame/100000"),
+            ("closest zoom over the trunk of the tall plant, %s stems", "BM_TallFrameClose",
+             "BM_TallFrame")):
+        fig = find(frame, fig_name)
+        ref = find(frame, ref_name)
+        problem = broken(fig) or broken(ref)
+        stems = "{:,}".format(int(fig["stems"])) if fig and "stems" in fig else "?"
+        title = "playing frame, " + what % stems
+        if problem:
+            row([title, problem, "", "", ""])
+            continue
+        if "trunk_x" in fig:
+            title += " (%.1f, %.1f; %d stalks wider than the view over it)" % (
+                fig["trunk_x"], fig["trunk_y"], fig.get("wide_over_trunk", 0))
+        wall = ms(fig) / ms(ref)
+        cpu = ms(fig, "cpu_time") / ms(ref, "cpu_time")
+        row([title,
+             "%.1f ms wall, %.1f ms CPU" % (ms(fig), ms(fig, "cpu_time")),
+             "seen whole %.1f ms wall, %.1f ms CPU" % (ms(ref), ms(ref, "cpu_time")),
+             "%.2f wall, %.2f CPU" % (wall, cpu),
+             "at most 1.5: " + verdict(cpu <= 1.5 and wall <= 1.5)])
+
+
 def before_rows(frame):
     for stems in (10000, 100000):
         fig = find(frame, "BM_Frame/%d" % stems)
@@ -244,6 +271,7 @@ def main():
     row(["figure", "measured", "reference in the same run", "ratio", "goal"])
     row(["---"] * 5)
     frame_rows(frame)
+    close_rows(frame)
     before_rows(frame)
     cpu_rows(frame)
     tga_rows(tga)

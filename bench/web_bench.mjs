@@ -2,7 +2,7 @@
 // Debian's software renderer, the time from asking for the game's address to
 // its title page on the canvas (several loads; each figure below is their
 // median), and the frame rate of bench/plant_fps on the same plants as the
-// desktop build. Prints one line per figure.
+// desktop build, seen whole and close up. Prints one line per figure.
 // Usage: node web_bench.mjs GAME_URL FPS_URL SOURCE_DIR [LOADS]
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
@@ -58,15 +58,15 @@ const printed = new Set();
 const done = new Promise((finish) => {
     page.on('console', (message) => {
         const text = message.text();
-        const figure = /stems \d+:.*$/.exec(text);
+        const figure = /stems \d+[^:]*:.*$/.exec(text);
         if (figure && !printed.has(figure[0])) {
             printed.add(figure[0]);
             console.log(`browser ${figure[0]}`);
         }
-        if (text.trim() === 'done' || printed.size === 2) finish();
+        if (text.trim() === 'done') finish();
     });
 });
 await page.goto(fpsUrl);
-await Promise.race([done, new Promise((_, failed) => setTimeout(() => failed(new Error('plant_fps did not finish')), 600000))]);
+await Promise.race([done, new Promise((_, failed) => setTimeout(() => failed(new Error('plant_fps did not finish')), 1800000))]);
 await browser.close();
 process.exit(0); // the race's timer would keep node waiting

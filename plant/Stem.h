@@ -14,6 +14,7 @@ enum StemState : int32_t {
     Grown = 2,
 };
 
+class OpaqueCover;
 class Stem;
 
 // Carries one nearest-tip search through the tree.
@@ -68,7 +69,8 @@ class Stem {
     }
 
     // Called on a root: the joints of its thick stems, which sit near it.
-    void drawJoints();
+    // Joints wholly in the cover's cells are left out (render/OpaqueCover.h).
+    void drawJoints(const OpaqueCover* cover = nullptr);
 
     float growthSeed;  // [0, 1): fixes both growing time and full length
     float x = 0;       // base

@@ -6,8 +6,11 @@
 #include "plant/Plant.h"
 #include "plant/Stem.h"
 #include "plant/StemList.h"
+#include "render/OpaqueCover.h"
+#include "render/PlantCover.h"
 #include "render/SpriteBatch.h"
 #include "render/Sprites.h"
+#include "render/TextureCache.h"
 
 namespace {
 
@@ -15,11 +18,12 @@ const char* const kSelectorImage = "./res/images/selector.tga";
 
 // The stalks of the root listed at first and of every stem below it, in
 // pre-order; returns the entry after the last of them.
-std::size_t drawStalks(const StemList& stems, std::size_t first) {
+std::size_t drawStalks(const StemList& stems, std::size_t first, const OpaqueCover& cover) {
     const std::vector<StemList::Entry>& entries = stems.entries();
     beginSprites(0, 0, 0, 1);
     SpriteBatch batch;
     batch.begin(gStalkTexture);
+    batch.skipWhereCovered(&cover);
     std::size_t i = first;
     do {
         stems.prefetch(i + StemList::kLookAhead);
@@ -48,10 +52,14 @@ void Plant::init() {
 
 void Plant::draw() {
     stems.sync();
+    // For speed alone: where the picture is sure to end black it is painted
+    // first, and what lies wholly there is not drawn (render/OpaqueCover.h).
+    static OpaqueCover cover;
+    coverPlant(cover, *this, stems, gTextureCache.find(kSelectorImage));
     std::size_t next = 0;
     for (Stem* root : roots) {
-        root->drawJoints();
-        next = drawStalks(stems, next);
+        root->drawJoints(&cover);
+        next = drawStalks(stems, next, cover);
     }
     if (hovered == nullptr) {
         return;
@@ -59,6 +67,13 @@ void Plant::draw() {
     // The ring sits where children attach and grows with the stem.
     const Stem& stem = *hovered;
     const float s = 2 * stem.width;
+    const float ringX = stem.x + stem.tipOffsetX();
+    const float ringY = stem.y + stem.tipOffsetY();
+    const float corners[8] = {ringX - s / 2, ringY - s / 2, ringX + s / 2, ringY - s / 2,
+                              ringX + s / 2, ringY + s / 2, ringX - s / 2, ringY + s / 2};
+    if (cover.hides(corners, 2)) {
+        return;
+    }
     beginSprites(0, 0, 0, 1);
     glPushMatrix();
     {

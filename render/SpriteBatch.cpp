@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/OpaqueCover.h"
 #include "render/Sprites.h"
 
 namespace {
@@ -114,14 +115,23 @@ void SpriteBatch::addQuad(float x, float y, float acrossX, float acrossY, float 
     if (outsideView(x, y, acrossX, acrossY, alongX, alongY)) {
         return;
     }
-    float* out = vertices.data() + quads * kFloatsPerQuad;
+    float* const quad = vertices.data() + quads * kFloatsPerQuad;
+    float* out = quad;
     putCorner(out, x - acrossX, y - acrossY, 0, 1);
     putCorner(out, x + acrossX, y + acrossY, 1, 1);
     putCorner(out, x + acrossX + alongX, y + acrossY + alongY, 1, 0);
     putCorner(out, x - acrossX + alongX, y - acrossY + alongY, 0, 0);
+    // Left where it is, to be written over by the next quad.
+    if (cover != nullptr && cover->hides(quad, 4)) {
+        return;
+    }
     if (++quads == kChunkQuads) {
         flush();
     }
+}
+
+void SpriteBatch::skipWhereCovered(const OpaqueCover* opaqueCover) {
+    cover = opaqueCover;
 }
 
 void SpriteBatch::addCentred(float x, float y, float size) {

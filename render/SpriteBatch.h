@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <vector>
 
+class OpaqueCover;
+
 class SpriteBatch {
   public:
     SpriteBatch();
@@ -20,6 +22,11 @@ class SpriteBatch {
     void begin(int texture);
     // Draws what is gathered and turns the vertex arrays off.
     void end();
+
+    // Quads lying wholly in the cover's cells are left out from now on: the
+    // cover has painted them already, and the depth test would reject every
+    // fragment of theirs (render/OpaqueCover.h). Null puts every quad in.
+    void skipWhereCovered(const OpaqueCover* cover);
 
     // A square size units across, centred on (x, y).
     void addCentred(float x, float y, float size);
@@ -48,4 +55,5 @@ class SpriteBatch {
     std::size_t quads = 0;        // gathered since the last flush
     Edge edges[4] = {};
     bool culling = false;
+    const OpaqueCover* cover = nullptr;
 };

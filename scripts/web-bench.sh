@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Figures for docs/PERFORMANCE.md, all from one run: the web build's sizes
 # (raw and gzipped), the time from its address to the title page in headless
-# Chromium, and frames a second on plants of 1,000 and 10,000 stems in the
-# browser beside the desktop build on the same plants (bench/plant_fps.cpp,
-# built for both). Installs and builds what is missing first. Both draw with
+# Chromium, and frames a second on plants of 1,000 and 10,000 stems seen
+# whole and on two big plants at the closest zoom, in the browser beside the
+# desktop build on the same plants (bench/plant_fps.cpp, built for both). Installs and builds what is missing first. Both draw with
 # software renderers: Chromium's SwiftShader, the desktop's Mesa llvmpipe on
 # a private Xvfb display.
 set -euo pipefail

@@ -19,7 +19,8 @@ enum class Shape { Stalk, Disc, Ring, Backdrop };
 
 // 32-bit, top row first. Alpha as the game's art has it: stalks fade out at
 // their sides, discs and rings have hard transparent corners, the backdrop is
-// opaque.
+// opaque. The disc is black, as the game's joint is; the other sprites are
+// drawn black through their alpha whatever their colours.
 void writeImage(const std::string& path, int width, int height, Shape shape) {
     std::vector<unsigned char> bytes(18, 0);
     bytes[2] = 2;
@@ -51,8 +52,10 @@ void writeImage(const std::string& path, int width, int height, Shape shape) {
                 case Shape::Backdrop:
                     break;
             }
-            bytes.insert(bytes.end(), {static_cast<unsigned char>(40 + x % 50),
-                                       static_cast<unsigned char>(100 + y % 80), 60,
+            const bool black = shape == Shape::Disc;
+            bytes.insert(bytes.end(), {static_cast<unsigned char>(black ? 0 : 40 + x % 50),
+                                       static_cast<unsigned char>(black ? 0 : 100 + y % 80),
+                                       static_cast<unsigned char>(black ? 0 : 60),
                                        static_cast<unsigned char>(alpha)});
         }
     }

@@ -60,12 +60,12 @@ sample() {
 }
 
 # Two screenshots some moments apart must differ. The zoom keys see to it
-# even when the plant stands still or is out of sight: all the way out and
-# one step in, or, if that is where the view already was, one step out. Far
-# out is also the cheapest view of a big plant: close up, thousands of thick
-# stalks stacked over its trunk each cover most of the window, and a frame
-# can take many seconds. Over a smooth stretch of sky a zoom step changes
-# pixels only a little, so any change counts.
+# even when the plant stands still or is out of sight: all the way in, or, if
+# that is where the view already was, one step out. The closest zoom is where
+# a big plant once cost the most, hundreds of thick stalks stacked over its
+# trunk each covering most of the window, and a frame took many seconds; now
+# it must come within the deadline like any other. Over a smooth stretch of
+# sky a zoom step changes pixels only a little, so any change counts.
 differs() {
     shot redraw-b
     measure d match "$keep/redraw-b.ppm" "$keep/redraw-a.ppm"
@@ -74,12 +74,12 @@ differs() {
 }
 keeps_redrawing() {
     local keys=()
-    for _ in $(seq 32); do keys+=(w); done
+    for _ in $(seq 32); do keys+=(s); done
     shot redraw-a
-    xdotool key --window "$wid" "${keys[@]}" s 2>/dev/null
-    deadline=120 poll_quietly differs && return 0
+    xdotool key --window "$wid" "${keys[@]}" 2>/dev/null
+    deadline=20 poll_quietly differs && return 0
     xdotool key --window "$wid" w 2>/dev/null
-    deadline=120 poll_quietly differs && return 0
+    deadline=20 poll_quietly differs && return 0
     diagnose
     fail "the screen stopped changing $1 (the game's state is in diagnosis.txt)"
 }

@@ -11,10 +11,15 @@
 #include "app/World.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
+#include "plant/StemList.h"
+#include "render/OpaqueCover.h"
+#include "render/PlantCover.h"
 #include "render/Sprites.h"
+#include "render/TextureCache.h"
 #include "support/GlTestContext.h"
 #include "support/OneSpriteAtATime.h"
 #include "support/StemTree.h"
+#include "support/TallPlant.h"
 #include "support/TestImages.h"
 #include "view/Camera.h"
 
@@ -237,17 +242,18 @@ int largestChannelStep(Rgba a, Rgba b) {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
 
-// A stalk with soft, half-transparent sides and a red disc for the joints, so
+// A stalk with soft, half-transparent sides and an opaque middle, and a red
+// disc for the joints (a colour, so they are drawn exactly as they are), so
 // that blending and the alpha test both shape the picture.
 void writeSpriteImages(const WorkingFolder& folder) {
     std::vector<Rgba> stalk;
     for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            const int fromEdge = std::min(x, 7 - x);
+        for (int x = 0; x < 12; ++x) {
+            const int fromEdge = std::min(x, 11 - x);
             stalk.push_back({40, 160, 40, static_cast<uint8_t>(std::min(255, fromEdge * 90))});
         }
     }
-    writeTga(folder.image("vizidevStalk_green.tga"), 8, 32, stalk, true);
+    writeTga(folder.image("vizidevStalk_green.tga"), 12, 32, stalk, true);
     std::vector<Rgba> disc;
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
@@ -258,6 +264,62 @@ void writeSpriteImages(const WorkingFolder& folder) {
     }
     writeTga(folder.image("circle_black.tga"), 16, 16, disc, true);
     writeTga(folder.image("selector.tga"), 16, 16, disc, true);
+}
+
+struct View {
+    double centreX, centreY, offsetZ;
+};
+
+void lookAt(const View& view) {
+    Camera::instance().offsetX = -view.centreX;
+    Camera::instance().offsetY = -view.centreY;
+    Camera::instance().offsetZ = view.offsetZ;
+    Camera::instance().apply();
+}
+
+// The plant's picture against the one drawn one sprite at a time, on white.
+// At least 1 / minimumShare of the window shows the plant, so that the
+// pictures are worth comparing. Every pixel that the plant's opaque cover
+// paints is black in the picture drawn one sprite at a time; returns how many
+// it paints.
+std::size_t comparePictures(Plant& plant, const View& view, std::size_t minimumShare) {
+    SCOPED_TRACE(::testing::Message() << "view at distance " << -view.offsetZ << " centred on ("
+                                      << view.centreX << ", " << view.centreY << ")");
+    lookAt(view);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    plant.draw();
+    expectDrawStateRestored();
+    const std::vector<Rgba> batched = readWindow();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawOneSpriteAtATime(plant);
+    const std::vector<Rgba> oneByOne = readWindow();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    OpaqueCover cover;
+    StemList list(plant.roots);
+    list.sync();
+    coverPlant(cover, plant, list, gTextureCache.find("./res/images/selector.tga"));
+    expectDrawStateRestored();
+    const std::vector<Rgba> painted = readWindow();
+
+    std::size_t differing = 0;
+    std::size_t plantPixels = 0;
+    std::size_t paintedPixels = 0;
+    std::size_t paintedNotBlack = 0;
+    for (std::size_t i = 0; i < oneByOne.size(); ++i) {
+        differing += largestChannelStep(batched[i], oneByOne[i]) > 8;
+        plantPixels += !sameColour(oneByOne[i], kWhite);
+        if (!sameColour(painted[i], kWhite)) {
+            ++paintedPixels;
+            paintedNotBlack += largestChannelStep(oneByOne[i], kBlack) > 8;
+        }
+    }
+    EXPECT_GT(plantPixels * minimumShare, oneByOne.size());
+    // Rounding may move a quad's edge across a pixel centre, nothing more.
+    EXPECT_LE(differing, oneByOne.size() / 200)
+        << differing << " pixels differ, of " << plantPixels << " showing the plant";
+    EXPECT_EQ(paintedNotBlack, 0u)
+        << "of " << paintedPixels << " pixels painted; " << differing << " pixels differ in all";
+    return paintedPixels;
 }
 
 TEST_F(PlantDrawing, BatchesDrawTheSamePictureAsOneSpriteAtATime) {
@@ -294,46 +356,74 @@ TEST_F(PlantDrawing, BatchesDrawTheSamePictureAsOneSpriteAtATime) {
         stems.begin(), stems.end(), [](const Stem* s) { return s->width > s->length; }));
     ASSERT_GT(joints, 5u);
 
-    struct View {
-        double centreX, centreY, offsetZ;
-    };
-    // At least minimumShare of the window shows the plant, so that the
-    // pictures are worth comparing.
-    auto compareAt = [&plant](const View& view, std::size_t minimumShare) {
-        SCOPED_TRACE(::testing::Message() << "view at distance " << -view.offsetZ);
-        Camera::instance().offsetX = -view.centreX;
-        Camera::instance().offsetY = -view.centreY;
-        Camera::instance().offsetZ = view.offsetZ;
-        Camera::instance().apply();
-
-        drawPlant(plant);
-        expectDrawStateRestored();
-        const std::vector<Rgba> batched = readWindow();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        drawOneSpriteAtATime(plant);
-        const std::vector<Rgba> oneByOne = readWindow();
-
-        std::size_t differing = 0;
-        std::size_t plantPixels = 0;
-        for (std::size_t i = 0; i < oneByOne.size(); ++i) {
-            differing += largestChannelStep(batched[i], oneByOne[i]) > 8;
-            plantPixels += !sameColour(oneByOne[i], kWhite);
-        }
-        EXPECT_GT(plantPixels * minimumShare, oneByOne.size());
-        // Rounding may move a quad's edge across a pixel centre, nothing more.
-        EXPECT_LE(differing, oneByOne.size() / 200)
-            << differing << " pixels differ, of " << plantPixels << " showing the plant";
-    };
     // Close on the trunks, half the world, and all of it.
     for (const View& view : {View{0, 6, -2}, View{0, 10, -8}, View{0, 16, -16}}) {
-        compareAt(view, 20);
+        comparePictures(plant, view, 20);
     }
     // Cuts made straight on the stems, behind the plant's back, show too:
     // only the two roots are left.
     plant.hovered = plant.roots[1];
     plant.roots[0]->prune();
     plant.roots[1]->prune();
-    compareAt(View{0, 6, -2}, 1000);
+    comparePictures(plant, View{0, 6, -2}, 1000);
+    clearPlant(plant);
+}
+
+// Sprites drawn black like the game's, with sharper edges than its soft ones,
+// so that a core taken a texel too wide shows: a stalk whose sides fall from
+// opaque to nearly clear in one texel and whose far end is faint, a black disc
+// for the joints, a ring, each in colours the black drawing must hide.
+void writeBlackSpriteImages(const WorkingFolder& folder) {
+    std::vector<Rgba> stalk;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const int fromEdge = std::min(x, 15 - x);
+            const int side = fromEdge >= 2 ? 255 : fromEdge * 30;
+            stalk.push_back({200, 120, 40, static_cast<uint8_t>(y < 3 ? side / 4 : side)});
+        }
+    }
+    writeTga(folder.image("vizidevStalk_green.tga"), 16, 64, stalk, true);
+    std::vector<Rgba> disc;
+    std::vector<Rgba> ring;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const int dx = 2 * x - 31;
+            const int dy = 2 * y - 31;
+            const int r2 = dx * dx + dy * dy;
+            disc.push_back({0, 0, 0, static_cast<uint8_t>(r2 < 900 ? 255 : 0)});
+            ring.push_back({30, 90, 250, static_cast<uint8_t>(r2 < 900 && r2 > 400 ? 255 : 0)});
+        }
+    }
+    writeTga(folder.image("circle_black.tga"), 32, 32, disc, true);
+    writeTga(folder.image("selector.tga"), 32, 32, ring, true);
+}
+
+TEST_F(PlantDrawing, TallPlantLooksTheSameCloseOverItsTrunkAndFarOut) {
+    writeBlackSpriteImages(folder);
+    gJointList = gJointTexture = -1;
+    gStalkList = gStalkTexture = -1;
+    testing::internal::CaptureStdout();
+    Plant plant;
+    plant.init();
+    const std::size_t stems = growTallPlant(plant);
+    testing::internal::GetCapturedStdout();
+    const TrunkPoint trunk = findTrunk(plant);
+    ASSERT_GE(stems, 50000u);
+    // Stalks wider than the closest view, stacked over the trunk.
+    ASSERT_GE(trunk.widerStalks, 300);
+    ASSERT_GE(trunk.stalks, 50);
+    // The ring on a stalk wider than the view, as the pointer over the trunk
+    // marks it.
+    plant.hovered = plant.findNearest(static_cast<float>(trunk.x), static_cast<float>(trunk.y));
+
+    const View close{trunk.x, trunk.y, -1};
+    // Close over the trunk the cover paints most of the window.
+    EXPECT_GT(comparePictures(plant, close, 50) * 2, 800u * 800u);
+    // As the game starts, all of the world, and close where thick stalks
+    // cross open background, where a core taken a texel too wide shows.
+    for (const View& view : {View{0, 10, -10}, View{0, 16, -16}, View{5, 2, -2}}) {
+        comparePictures(plant, view, 50);
+    }
     clearPlant(plant);
 }
 

@@ -42,8 +42,9 @@ class WorkingFolder {
 // world's bounds and a fresh camera on the 800 by 800 viewport.
 void resetGameView();
 
-// Every draw leaves texturing, blending and the alpha test off and the colour
-// opaque white, and raises no GL error.
+// Every draw leaves texturing, blending and the alpha test off, the colour
+// opaque white, the depth test on with GL_LEQUAL and depth writes, the
+// modelview matrix current and the vertex arrays off, and raises no GL error.
 void expectDrawStateRestored();
 
 // The window's pixel at (x, y), with y counted from the top as GLUT does.
