@@ -15,7 +15,8 @@
 #                                        with scripts/web.sh), then everything again built
 #                                        with clang's AddressSanitizer and
 #                                        UndefinedBehaviorSanitizer, which also
-#                                        fuzzes the image reader for a minute
+#                                        fuzzes the image and garden readers for
+#                                        a minute each
 #
 # The tiers are CTest labels (quick, full), so `ctest -L quick` in build/ runs
 # what the first form runs. Arguments go to every ctest run (-R TgaImage).
