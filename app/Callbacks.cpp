@@ -1,7 +1,10 @@
 #include "app/Callbacks.h"
 
+#include <GL/glut.h>
+
 #include "app/Game.h"
 #include "view/Camera.h"
+#include "view/InputCallbacks.h"
 
 void onReshape(int width, int height) {
     Camera::instance().reshape(width, height);
@@ -17,4 +20,18 @@ void onIdle() {
 
 void onClose() {
     Game::instance().end();
+}
+
+void registerCallbacks() {
+    glutReshapeFunc(onReshape);
+    glutDisplayFunc(onDisplay);
+    glutIdleFunc(onIdle);
+    glutMotionFunc(onMotion);
+    glutPassiveMotionFunc(onPassiveMotion);
+    glutMouseFunc(onMouse);
+    glutKeyboardFunc(onKeyboard);
+    glutKeyboardUpFunc(onKeyIgnored);
+    glutSpecialFunc(onKeyIgnored);
+    glutSpecialUpFunc(onKeyIgnored);
+    glutIgnoreKeyRepeat(1);
 }

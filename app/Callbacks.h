@@ -6,3 +6,7 @@ void onDisplay();
 void onIdle();
 // The window is closing: GLUT ends the process once this returns.
 void onClose();
+
+// Hands GLUT these and the input's callbacks (view/InputCallbacks.h); held
+// keys do not repeat.
+void registerCallbacks();

@@ -15,7 +15,6 @@
 #include "app/Garden.h"
 #include "app/GardenDisk.h"
 #include "app/QuitSignals.h"
-#include "view/InputCallbacks.h"
 
 namespace {
 
@@ -53,17 +52,7 @@ int main(int argc, char** argv) {
     Game& game = Game::instance();
     game.init();
 
-    glutReshapeFunc(onReshape);
-    glutDisplayFunc(onDisplay);
-    glutIdleFunc(onIdle);
-    glutMotionFunc(onMotion);
-    glutPassiveMotionFunc(onPassiveMotion);
-    glutMouseFunc(onMouse);
-    glutKeyboardFunc(onKeyboard);
-    glutKeyboardUpFunc(onKeyIgnored);
-    glutSpecialFunc(onKeyIgnored);
-    glutSpecialUpFunc(onKeyIgnored);
-    glutIgnoreKeyRepeat(1);
+    registerCallbacks();
 
     // Keeping gardens: saved when the window closes or a signal ends the game.
     openGardenFolder([](const std::string& folder) { Garden::instance().open(folder); });

@@ -19,7 +19,6 @@
 #include "app/Garden.h"
 #include "app/GardenDisk.h"
 #include "plant/Plant.h"
-#include "view/InputCallbacks.h"
 
 namespace {
 
@@ -60,17 +59,7 @@ int main(int argc, char** argv) {
     openGardenFolder([](const std::string& folder) { Garden::instance().open(folder); });
     saveWhenHidden();
 
-    glutReshapeFunc(onReshape);
-    glutDisplayFunc(onDisplay);
-    glutIdleFunc(onIdle);
-    glutMotionFunc(onMotion);
-    glutPassiveMotionFunc(onPassiveMotion);
-    glutMouseFunc(onMouse);
-    glutKeyboardFunc(onKeyboard);
-    glutKeyboardUpFunc(onKeyIgnored);
-    glutSpecialFunc(onKeyIgnored);
-    glutSpecialUpFunc(onKeyIgnored);
-    glutIgnoreKeyRepeat(1);
+    registerCallbacks();
 
     glutMainLoop();
     return 0;

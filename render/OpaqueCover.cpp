@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/ClipTransform.h"
+
 namespace {
 
 // Normalized device depth between the painted cells and the plane: far more
@@ -37,20 +39,8 @@ void OpaqueCover::begin() {
     glGetIntegerv(GL_VIEWPORT, viewport);
     width = viewport[2];
     height = viewport[3];
-    GLfloat modelview[16];
-    GLfloat projection[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
     double clip[16];  // projection times modelview, column-major
-    for (int column = 0; column < 4; ++column) {
-        for (int row = 0; row < 4; ++row) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k) {
-                sum += double{projection[k * 4 + row]} * modelview[column * 4 + k];
-            }
-            clip[column * 4 + row] = sum;
-        }
-    }
+    currentClipTransform(clip);
     // A point (x, y, 0, 1) of the plane: w and depth the same all over it, so
     // that window positions are affine in x and y and one depth is nearer
     // than all of the plane.

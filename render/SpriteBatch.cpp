@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/ClipTransform.h"
 #include "render/OpaqueCover.h"
 #include "render/Sprites.h"
 
@@ -42,20 +43,8 @@ void SpriteBatch::begin(int texture) {
     // The view's four side planes met with the plane z = 0: a point is in view
     // only where w + x, w - x, w + y and w - y of its clip coordinates are all
     // at least 0, and each of those is linear in the point's x and y.
-    GLfloat modelview[16];
-    GLfloat projection[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
     double clip[16];  // projection times modelview, column-major
-    for (int column = 0; column < 4; ++column) {
-        for (int row = 0; row < 4; ++row) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k) {
-                sum += double{projection[k * 4 + row]} * modelview[column * 4 + k];
-            }
-            clip[column * 4 + row] = sum;
-        }
-    }
+    currentClipTransform(clip);
     // Row r of the clip transform for a point (x, y, 0, 1): x, y and constant terms.
     auto term = [&clip](int row, int column) { return clip[column * 4 + row]; };
     culling = true;

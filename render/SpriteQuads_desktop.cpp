@@ -12,38 +12,6 @@ void setQuadNormal() {
     glNormal3f(0, 0, 1);
 }
 
-void drawCentredQuad() {
-    glBegin(GL_QUADS);
-    {
-        setQuadNormal();
-        glTexCoord2f(0, 1);
-        glVertex3f(-0.5f, -0.5f, 0);
-        glTexCoord2f(1, 1);
-        glVertex3f(0.5f, -0.5f, 0);
-        glTexCoord2f(1, 0);
-        glVertex3f(0.5f, 0.5f, 0);
-        glTexCoord2f(0, 0);
-        glVertex3f(-0.5f, 0.5f, 0);
-    }
-    glEnd();
-}
-
-void drawBaseAnchoredQuad() {
-    glBegin(GL_QUADS);
-    {
-        setQuadNormal();
-        glTexCoord2f(0, 1);
-        glVertex3f(-0.5f, 0, 0);
-        glTexCoord2f(1, 1);
-        glVertex3f(0.5f, 0, 0);
-        glTexCoord2f(1, 0);
-        glVertex3f(0.5f, 1, 0);
-        glTexCoord2f(0, 0);
-        glVertex3f(-0.5f, 1, 0);
-    }
-    glEnd();
-}
-
 unsigned int compileQuadList(int texture, void (*quad)()) {
     const GLuint list = glGenLists(1);
     glNewList(list, GL_COMPILE);

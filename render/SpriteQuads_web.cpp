@@ -33,36 +33,6 @@ std::vector<QuadList>& quadLists() {
 
 void setQuadNormal() {}
 
-void drawCentredQuad() {
-    glBegin(GL_QUADS);
-    {
-        glTexCoord2f(0, 1);
-        glVertex3f(-0.5f, -0.5f, 0);
-        glTexCoord2f(1, 1);
-        glVertex3f(0.5f, -0.5f, 0);
-        glTexCoord2f(1, 0);
-        glVertex3f(0.5f, 0.5f, 0);
-        glTexCoord2f(0, 0);
-        glVertex3f(-0.5f, 0.5f, 0);
-    }
-    glEnd();
-}
-
-void drawBaseAnchoredQuad() {
-    glBegin(GL_QUADS);
-    {
-        glTexCoord2f(0, 1);
-        glVertex3f(-0.5f, 0, 0);
-        glTexCoord2f(1, 1);
-        glVertex3f(0.5f, 0, 0);
-        glTexCoord2f(1, 0);
-        glVertex3f(0.5f, 1, 0);
-        glTexCoord2f(0, 0);
-        glVertex3f(-0.5f, 1, 0);
-    }
-    glEnd();
-}
-
 unsigned int compileQuadList(int texture, void (*quad)()) {
     quadLists().push_back(QuadList{texture, quad});
     return static_cast<unsigned int>(quadLists().size());

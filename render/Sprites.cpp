@@ -50,3 +50,35 @@ void endSprites() {
     glDisable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
 }
+
+void drawCentredQuad() {
+    glBegin(GL_QUADS);
+    {
+        setQuadNormal();
+        glTexCoord2f(0, 1);
+        glVertex3f(-0.5f, -0.5f, 0);
+        glTexCoord2f(1, 1);
+        glVertex3f(0.5f, -0.5f, 0);
+        glTexCoord2f(1, 0);
+        glVertex3f(0.5f, 0.5f, 0);
+        glTexCoord2f(0, 0);
+        glVertex3f(-0.5f, 0.5f, 0);
+    }
+    glEnd();
+}
+
+void drawBaseAnchoredQuad() {
+    glBegin(GL_QUADS);
+    {
+        setQuadNormal();
+        glTexCoord2f(0, 1);
+        glVertex3f(-0.5f, 0, 0);
+        glTexCoord2f(1, 1);
+        glVertex3f(0.5f, 0, 0);
+        glTexCoord2f(1, 0);
+        glVertex3f(0.5f, 1, 0);
+        glTexCoord2f(0, 0);
+        glVertex3f(-0.5f, 1, 0);
+    }
+    glEnd();
+}

@@ -35,7 +35,7 @@ void callQuadList(unsigned int list);
 // The normal (0, 0, 1) for the quads that follow.
 void setQuadNormal();
 
-// The four functions above exist once per target: SpriteQuads_desktop.cpp
+// The three functions above exist once per target: SpriteQuads_desktop.cpp
 // and SpriteQuads_web.cpp.
 
 // Texturing, blending (by source alpha) and the alpha test (alpha > 0) on,

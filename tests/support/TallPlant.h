@@ -11,18 +11,18 @@
 #include "plant/Plant.h"
 #include "plant/Random.h"
 #include "plant/Stem.h"
+#include "plant/StemWalk.h"
 
 namespace tall_plant {
 
 // Each root, then its children in order, depth first.
 inline std::vector<Stem*> stems(const Plant& plant) {
     std::vector<Stem*> order;
-    std::vector<Stem*> pending(plant.roots.rbegin(), plant.roots.rend());
-    while (!pending.empty()) {
-        Stem* stem = pending.back();
-        pending.pop_back();
-        order.push_back(stem);
-        pending.insert(pending.end(), stem->children.rbegin(), stem->children.rend());
+    for (Stem* root : plant.roots) {
+        walkPreorder(*root, [&order](Stem& stem) {
+            order.push_back(&stem);
+            return true;
+        });
     }
     return order;
 }

@@ -1,0 +1,7 @@
+// The GL's current projection times modelview, for drawing code that works
+// out on the CPU where the plant's plane lands in the window.
+#pragma once
+
+// Column-major, as GL keeps its matrices, in doubles: the product of the two
+// float matrices loses nothing to rounding before the caller's own sums.
+void currentClipTransform(double clip[16]);
