@@ -6,10 +6,14 @@
 # the one under way: never a broken file, never a lost one.
 #
 # How long it takes from SIGTERM until the save is renamed over the garden is
-# measured first, twice, without a kill, and the kills fall at random within
-# twice the shorter time (the first games run slower than the rest), so that
-# about as many land before the rename as after it, whatever the machine's
-# speed, and some during the write.
+# measured first, twice, without a kill; the kills fall at random within a
+# window that starts at the shorter time. That time is only a first guess: it
+# includes the polling that sees the rename, and the first games of a run are
+# slower than the later ones (under the sanitizers ten times over), so a save
+# may then take a fraction of it. So the window follows the kills: it shrinks
+# after a kill that found the new save in place and grows after one that
+# found the previous save, and the kills keep landing on both sides of the
+# rename, and some during the write, whatever the machine's speed and load.
 #
 # Usage: garden_kill_test.sh path/to/vizidev path/to/screen_probe KEEP_DIR \
 #            path/to/vizidev_garden_tool [KILLS]
@@ -100,7 +104,7 @@ for run in 1 2; do
     echo "SIGTERM to the save in place: about $took ms; the garden holds $stems stems"
     [ -z "$shortest" ] || [ "$took" -lt "$shortest" ] && shortest=$took
 done
-window=$((shortest * 2))
+window=$shortest
 
 behaviour "SIGKILL at random instants of $kills saves leaves the last save or the new one"
 kept_previous=0
@@ -110,18 +114,24 @@ for kill in $(seq "$kills"); do
     before=$(md5sum <"$garden")
     continue_and_play "kill"
     delay=$((RANDOM % (window + 1)))
+    pause=$(calc "$delay / 1000") # worked out first, so that the kill follows promptly
     kill -TERM "$pid"
-    sleep "$(calc "$delay / 1000")" # the random instant itself: nothing to wait for
+    sleep "$pause" # the random instant itself: nothing to wait for
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     pid=
     check_folder
     if [ "$(md5sum <"$garden")" = "$before" ]; then
         kept_previous=$((kept_previous + 1))
+        side="the previous save"
+        next=$((window * 3 / 2 + 1))
     else
         kept_new=$((kept_new + 1))
+        side="the new save"
+        next=$((window * 2 / 3))
     fi
-    echo "kill $kill at $delay ms of $window: $stems stems, $temporaries temporary file(s) left"
+    echo "kill $kill at $delay ms of $window: $side, $stems stems, $temporaries temporary file(s) left"
+    window=$next
     # Left by a save cut short; the game removes such files once they are an
     # hour old, the test at once, to spare the disk.
     if [ "$temporaries" -gt 0 ]; then
