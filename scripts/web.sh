@@ -23,31 +23,12 @@ for arg in "$@"; do
     esac
 done
 
-installed() {
-    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'
-}
-packages=()
-for p in emscripten node-acorn chromium; do
-    installed "$p" || packages+=("$p")
-done
 # A node from elsewhere (such as NodeSource's, which brings its own npm) will
 # do; Debian's is installed only when there is none.
+packages=(emscripten node-acorn chromium)
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
-if [ ${#packages[@]} -gt 0 ]; then
-    echo "Installing: ${packages[*]}"
-    sudo=
-    if [ "$(id -u)" -ne 0 ]; then
-        if ! command -v sudo >/dev/null 2>&1; then
-            echo "These packages are missing and installing them needs root: run this as root, or install sudo." >&2
-            exit 1
-        fi
-        sudo=sudo
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    $sudo apt-get install -y -qq --no-install-recommends "${packages[@]}"
-fi
+"$root/scripts/install-deps.sh" "${packages[@]}"
 
 # The exact versions in the lock file, again whenever it changes.
 web=$root/web

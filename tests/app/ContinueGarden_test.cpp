@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "support/GlTestContext.h"
 #include "support/StemTree.h"
 #include "support/TestImages.h"
+#include "support/TgaFiles.h"
 #include "view/Camera.h"
 #include "view/InputCallbacks.h"
 #include "view/InputController.h"
@@ -44,17 +43,6 @@ time_t fixedClock() {
 
 const std::string kNewGarden = "2026-01-01T01-00-00Z.garden";
 const std::string kOldGarden = "2026-01-01T00-00-00Z.garden";
-
-std::vector<uint8_t> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 void click() {
     onMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 400, 400);

@@ -1,5 +1,5 @@
 // Small TGA files built byte by byte in the tests, kept in a private folder
-// that goes away with the fixture.
+// that goes away with the fixture, and any file's bytes read and written.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,20 @@ inline std::vector<uint8_t> tgaFile(const TgaHeader& h, const std::vector<uint8_
     return bytes;
 }
 
+// The whole file; empty when it cannot be read.
+inline std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Replaces the file's contents with the bytes; true when they were written.
+inline bool writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return out.good();
+}
+
 class ScratchFolder {
   public:
     ScratchFolder() {
@@ -70,10 +85,7 @@ class ScratchFolder {
     // Writes the bytes to a file of that name in the folder and returns its path.
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
         const std::string path = (folder / name).string();
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        EXPECT_TRUE(out.good()) << "cannot write " << path;
+        EXPECT_TRUE(writeBytes(path, bytes)) << "cannot write " << path;
         return path;
     }
 

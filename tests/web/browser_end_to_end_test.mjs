@@ -87,13 +87,12 @@ function pixel(img, x, y) {
 const isDark = (p) => p[0] <= 64 && p[1] <= 64 && p[2] <= 64;
 const isBlack = (p) => p[0] <= 16 && p[1] <= 16 && p[2] <= 16;
 
-// The plant's pixels in [x0, x1) x [y0, y1): count and bounding box. The
-// outermost pixels are left out by default, as the desktop test does.
-function dark(img, x0 = 3, y0 = 3, x1 = W - 3, y1 = H - 3) {
+// How many pixels of [x0, x1) x [y0, y1) hold, and their bounding box.
+function boxWhere(x0, y0, x1, y1, holds) {
     const box = { count: 0, left: W, top: H, right: -1, bottom: -1 };
     for (let y = Math.max(0, y0); y < Math.min(H, y1); ++y) {
         for (let x = Math.max(0, x0); x < Math.min(W, x1); ++x) {
-            if (isDark(pixel(img, x, y))) {
+            if (holds(x, y)) {
                 box.count += 1;
                 box.left = Math.min(box.left, x);
                 box.right = Math.max(box.right, x);
@@ -105,22 +104,19 @@ function dark(img, x0 = 3, y0 = 3, x1 = W - 3, y1 = H - 3) {
     return box;
 }
 
+// The plant's pixels in [x0, x1) x [y0, y1). The outermost pixels are left
+// out by default, as the desktop test does.
+function dark(img, x0 = 3, y0 = 3, x1 = W - 3, y1 = H - 3) {
+    return boxWhere(x0, y0, x1, y1, (x, y) => isDark(pixel(img, x, y)));
+}
+
+// The pixels where two pictures differ by more than 32 in any channel.
 function diff(a, b) {
-    const box = { count: 0, left: W, top: H, right: -1, bottom: -1 };
-    for (let y = 0; y < H; ++y) {
-        for (let x = 0; x < W; ++x) {
-            const p = pixel(a, x, y);
-            const q = pixel(b, x, y);
-            if (Math.abs(p[0] - q[0]) > 32 || Math.abs(p[1] - q[1]) > 32 || Math.abs(p[2] - q[2]) > 32) {
-                box.count += 1;
-                box.left = Math.min(box.left, x);
-                box.right = Math.max(box.right, x);
-                box.top = Math.min(box.top, y);
-                box.bottom = Math.max(box.bottom, y);
-            }
-        }
-    }
-    return box;
+    return boxWhere(0, 0, W, H, (x, y) => {
+        const p = pixel(a, x, y);
+        const q = pixel(b, x, y);
+        return Math.abs(p[0] - q[0]) > 32 || Math.abs(p[1] - q[1]) > 32 || Math.abs(p[2] - q[2]) > 32;
+    });
 }
 
 // Share of black (clear colour) pixels in a column or a row of the window.
