@@ -41,28 +41,32 @@ soil_top='#d9c49c'
 soil_low='#cdb287'
 ink='#1c3526'  # dark green for text
 
-# Writes a TGA that our own reader shows upright. ImageMagick 6 stores rows
-# top first whatever the header says, so a bottom-up file is flipped first.
-# Usage: write_tga in.png out.tga 24|32 raw|rle top-down|bottom-up
+# Writes a TGA that our own reader shows upright, run-length encoded unless
+# that would be larger (as on noise, where runs are rare): the web build
+# downloads every byte, and the reader decodes both alike. ImageMagick 6
+# stores rows top first whatever the header says, so a bottom-up file is
+# flipped first.
+# Usage: write_tga in.png out.tga 24|32 top-down|bottom-up
 write_tga() {
-    local in=$1 out=$2 bits=$3 packing=$4 order=$5
+    local in=$1 out=$2 bits=$3 order=$4
     local args=(-depth 8)
     if [ "$bits" = 24 ]; then
         args+=(-alpha off -type TrueColor)
     else
         args+=(-alpha on -type TrueColorAlpha)
     fi
-    if [ "$packing" = rle ]; then
-        args+=(-compress RLE)
-    else
-        args+=(-compress None)
-    fi
     if [ "$order" = top-down ]; then
         args+=(-orient TopLeft)
     else
         args+=(-flip -orient BottomLeft)
     fi
-    convert "$in" "${args[@]}" "TGA:$out"
+    convert "$in" "${args[@]}" -compress RLE "TGA:$work/packed.tga"
+    convert "$in" "${args[@]}" -compress None "TGA:$work/raw.tga"
+    if [ "$(stat -c %s "$work/packed.tga")" -le "$(stat -c %s "$work/raw.tga")" ]; then
+        mv "$work/packed.tga" "$out"
+    else
+        mv "$work/raw.tga" "$out"
+    fi
 }
 
 # The plant motif: straight stalks that bud two or three shoots at 0.8 of
@@ -132,7 +136,7 @@ make_images() {
     # units above its bottom edge, on the centre line, so the soil's top
     # meets the centre line at row 1024 - 3.75 * 32 = 904.
     landscape "$work/backdrop.png" 904
-    write_tga "$work/backdrop.png" "$images/background2.tga" 32 raw top-down
+    write_tga "$work/backdrop.png" "$images/background2.tga" 32 top-down
 
     # The title page: the name, a small plant and how to go on: a click for a
     # new plant, c for the last garden.
@@ -147,7 +151,7 @@ make_images() {
         -gravity south -font "$sans_bold" -pointsize 40 -fill '#3b2f1e' \
         -annotate +0+48 'Click to continue' \
         "$work/title.png"
-    write_tga "$work/title.png" "$images/titlescreen.tga" 24 rle top-down
+    write_tga "$work/title.png" "$images/titlescreen.tga" 24 top-down
 
     # The instructions page: each control in plain words.
     landscape "$work/help-bg.png" 930
@@ -181,7 +185,7 @@ make_images() {
         -gravity northwest "${lines[@]}" \
         -gravity south -font "$sans_bold" -pointsize 40 -fill '#3b2f1e' \
         -annotate +0+36 'Click to start' "$work/help.png"
-    write_tga "$work/help.png" "$images/instructions.tga" 24 raw bottom-up
+    write_tga "$work/help.png" "$images/instructions.tga" 24 bottom-up
 
     # The stalk: drawn black through its alpha and stretched to the stem's
     # width and length, so only the alpha counts. Opaque across the middle,
@@ -190,7 +194,7 @@ make_images() {
     convert -size 64x128 xc:black -alpha set -channel A -fx \
         'across = abs(i + 0.5 - w / 2) / (w / 2 - 1); side = across >= 1 ? 0 : (across <= 0.86 ? 1 : 0.5 + 0.5 * cos(pi * (across - 0.86) / 0.14)); tip = (j + 0.5) / 6; side * (tip >= 1 ? 1 : tip)' \
         +channel "$work/stalk.png"
-    write_tga "$work/stalk.png" "$images/vizidevStalk_green.tga" 32 rle bottom-up
+    write_tga "$work/stalk.png" "$images/vizidevStalk_green.tga" 32 bottom-up
 
     # The joint: a black disc drawn in its own colours, with an anti-aliased
     # rim and black behind its transparent texels, so filtering leaves no pale
@@ -198,14 +202,14 @@ make_images() {
     convert -size 64x64 xc:black -alpha set -channel A -fx \
         'radius = hypot(i + 0.5 - w / 2, j + 0.5 - h / 2); cover = 29.5 - radius; cover <= 0 ? 0 : (cover >= 1 ? 1 : cover)' \
         +channel "$work/joint.png"
-    write_tga "$work/joint.png" "$images/circle_black.tga" 32 raw bottom-up
+    write_tga "$work/joint.png" "$images/circle_black.tga" 32 bottom-up
 
     # The selector ring: drawn black through its alpha, two stem widths
     # across, so on a thin stem it is a few pixels wide: a thick band.
     convert -size 64x64 xc:black -alpha set -channel A -fx \
         'radius = hypot(i + 0.5 - w / 2, j + 0.5 - h / 2); cover = min(29.5 - radius, radius - 14.5); cover <= 0 ? 0 : (cover >= 1 ? 1 : cover)' \
         +channel "$work/ring.png"
-    write_tga "$work/ring.png" "$images/selector.tga" 32 rle top-down
+    write_tga "$work/ring.png" "$images/selector.tga" 32 top-down
 }
 
 make_icons() {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -50,7 +51,7 @@ TEST(ShippedImages, EveryImageReadsAsATrueColourPowerOfTwoTexture) {
         {"background2.tga", 1024}, {"titlescreen.tga", 1024},      {"instructions.tga", 1024},
         {"selector.tga", 32},      {"vizidevStalk_green.tga", 16}, {"circle_black.tga", 32},
     };
-    std::set<std::string> kinds;  // raw or run-length, 24 or 32 bits, row order
+    std::set<std::string> kinds;  // 24 or 32 bits, row order
     for (const Expected& expected : images) {
         SCOPED_TRACE(expected.name);
         ShippedImage file(expected.name);
@@ -59,13 +60,18 @@ TEST(ShippedImages, EveryImageReadsAsATrueColourPowerOfTwoTexture) {
         EXPECT_TRUE(powerOfTwo(file.width()) && powerOfTwo(file.height()))
             << file.width() << "x" << file.height();
         EXPECT_GE(std::min(file.width(), file.height()), expected.minSize);
-        kinds.insert(file.image.imageType == 10 ? "run-length" : "raw");
+        // Every byte is downloaded by the web build: each image is stored
+        // run-length encoded, which here is always the smaller.
+        EXPECT_EQ(file.image.imageType, 10);
+        const auto raw =
+            18 + static_cast<uintmax_t>(file.width()) * file.height() * (file.image.pixelDepth / 8);
+        EXPECT_LT(std::filesystem::file_size(kImages + expected.name), raw);
         kinds.insert(file.image.pixelDepth == 24 ? "24 bits" : "32 bits");
         kinds.insert((file.image.imageDescriptor & 0x20) ? "top first" : "bottom first");
     }
-    // Real files exercise every path of the reader that textures use.
-    EXPECT_EQ(kinds, (std::set<std::string>{"run-length", "raw", "24 bits", "32 bits", "top first",
-                                            "bottom first"}));
+    // Real files exercise every path of the run-length reader that textures
+    // use; the raw path has its conformance files (TgaConformance_test).
+    EXPECT_EQ(kinds, (std::set<std::string>{"24 bits", "32 bits", "top first", "bottom first"}));
 }
 
 // The pages and the backdrop show sky at the top and soil at the bottom,
