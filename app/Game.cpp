@@ -2,6 +2,9 @@
 
 #include <GL/glut.h>
 
+#include <cstdio>
+#include <string>
+
 #include "app/Garden.h"
 #include "app/PopupList.h"
 #include "app/QuitSignals.h"
@@ -112,4 +115,16 @@ void Game::update() {
 
 void Game::end() {
     Garden::instance().end(gPlant);
+}
+
+bool Game::continueFile(const char* path) {
+    std::string problem;
+    if (!Garden::instance().continueFile(path, gPlant, problem)) {
+        std::printf("\nCannot continue the garden %s: %s; a new plant is started.", path,
+                    problem.c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    gScreen = Instructions;
+    return true;
 }

@@ -15,6 +15,11 @@ class Game {
     void update();
     // The game ends (its window closed, or a signal): the garden is saved.
     void end();
+    // A garden file given at start-up goes on as a copy, as if c had been
+    // pressed on the title page: the instructions page comes next. A file
+    // that is not a garden is named on the console with what is wrong, and
+    // the new plant stays. False then.
+    bool continueFile(const char* path);
 
     int32_t lastTick;      // ms, GLUT's elapsed time at the start of the last frame
     double frameTime = 0;  // s, length of the last frame

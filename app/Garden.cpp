@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/GardenDisk.h"
 #include "plant/GardenFile.h"
 #include "plant/Plant.h"
 
@@ -163,6 +164,7 @@ void Garden::open(const std::string& folder_) {
     folder = folder_;
     name.clear();
     isNew = false;
+    unplaced = false;
     chosen = false;
     playing = false;
     ended = false;
@@ -196,17 +198,52 @@ Garden::Continued Garden::continueLast(Plant& plant) {
         beginNew();
         return Continued::NewPlant;
     }
+    claimGardenFile(path);
     plant.replaceRoots(std::move(roots));
     name = last;
     isNew = false;
+    unplaced = false;
     chosen = true;
     return Continued::Continued;
+}
+
+bool Garden::continueCopy(const std::vector<uint8_t>& bytes, Plant& plant, std::string& problem) {
+    std::vector<Stem*> roots;
+    if (!decodeGarden(bytes.data(), bytes.size(), roots, problem)) {
+        return false;
+    }
+    saveIfPlayed(plant);
+    plant.replaceRoots(std::move(roots));
+    beginNew();
+    playing = false;
+    sincePlayedSave = 0;
+    save(plant);
+    return true;
+}
+
+bool Garden::continueFile(const std::string& path, Plant& plant, std::string& problem) {
+    std::vector<uint8_t> bytes;
+    return readGardenFile(path, bytes, problem) && continueCopy(bytes, plant, problem);
 }
 
 void Garden::beginNew() {
     name = timeName(gWallClock());
     isNew = true;
+    unplaced = true;
     chosen = true;
+}
+
+void Garden::fileTaken(const std::string& file, Plant& plant) {
+    const std::string ours = fileName();
+    if (ours.empty() || folder + "/" + ours != file) {
+        return;
+    }
+    std::printf(
+        "\nThe garden %s is kept by another copy of the game: this one goes on as a new garden.",
+        file.c_str());
+    std::fflush(stdout);
+    beginNew();
+    save(plant);
 }
 
 void Garden::played(double seconds, Plant& plant) {
@@ -229,6 +266,8 @@ void Garden::save(Plant& plant) {
     job.folder = folder;
     job.name = name;
     job.isNew = isNew;
+    job.first = unplaced;
+    unplaced = false;
     encodeGardenStems(plant.stemList(), job.bytes);
     writer.submit(std::move(job));
 }

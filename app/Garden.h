@@ -5,7 +5,9 @@
 // plant/GardenFile's, the disk app/GardenDisk's, the writing GardenWriter's.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/GardenWriter.h"
 
@@ -32,8 +34,20 @@ class Garden {
     };
     // The title page's c.
     Continued continueLast(Plant& plant);
+    // A garden file the player gave (the desktop's command line, the page's
+    // Open a garden file): its stems become the plant's as a new garden of
+    // this game, begun now and saved at once; label names it on the console.
+    // The garden played until then is saved first. The file given is never
+    // written to. false with problem when the bytes are not a garden: then
+    // nothing changed.
+    bool continueCopy(const std::vector<uint8_t>& bytes, Plant& plant, std::string& problem);
+    // The same, reading the file at path first.
+    bool continueFile(const std::string& path, Plant& plant, std::string& problem);
     // The title page's click: the plant is a new garden, begun now.
     void beginNew();
+    // Another copy of the game keeps the file this garden is saved in (a
+    // second browser tab): the garden goes on as a new one, saved at once.
+    void fileTaken(const std::string& file, Plant& plant);
     // Every playing frame: counts the time played and saves every 30 seconds of it.
     void played(double seconds, Plant& plant);
     // Saves the garden being played, on the writer's thread: here only the
@@ -48,6 +62,8 @@ class Garden {
     // Returns once every save handed to the writer is on the disk or has failed.
     void waitForSaves();
 
+    // A garden is being played: begun or continued on the title page.
+    bool isChosen() const { return chosen; }
     // The folder the last garden was looked for in, or "" while closed.
     const std::string& folderPath() const { return folder; }
     // The file of the garden being played, once it has one ("" before).
@@ -55,9 +71,10 @@ class Garden {
 
   private:
     std::string folder;
-    std::string name;     // the continued garden's file, or the new one's time
-    bool isNew = false;   // its file is named at its first save
-    bool chosen = false;  // by a click or c on the title page
+    std::string name;       // the continued garden's file, or the new one's time
+    bool isNew = false;     // its file is named at its first save
+    bool unplaced = false;  // a new garden not yet saved: it takes a name of its own
+    bool chosen = false;    // by a click or c on the title page
     bool playing = false;
     bool ended = false;
     double sincePlayedSave = 0;  // s

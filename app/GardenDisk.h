@@ -18,6 +18,18 @@ std::string gardenFolder();
 // once, and opens Garden with the folder.
 void openGardenFolder(void (*ready)(const std::string& folder));
 
+// Calls done once the gardens folder holds what other copies of the game have
+// saved in it meanwhile: at once on the desktop, where they share the disk;
+// in the browser, once the folder has been read (openGardenFolder) and read
+// again from IndexedDB, where another tab may have saved since.
+void refreshGardenFolder(void (*done)());
+
+// This copy of the game saves the garden in path from now on. In the browser,
+// where several tabs may play at once, the tab holds the file (a Web Lock) so
+// that no other tab saves over it; if another tab holds it already, the entry
+// point hears so (Garden::fileTaken). Nothing on the desktop.
+void claimGardenFile(const std::string& path);
+
 // Whether saves are written on a thread of their own (GardenWriter): true
 // where a write waits on a disk's flush, which must never hold a frame up.
 bool gardenWritesOnAThread();

@@ -226,3 +226,9 @@ GardenWrite writeGardenFile(const std::string& folder, const std::string& name,
     }
     return GardenWrite::Written;
 }
+
+void refreshGardenFolder(void (*done)()) {
+    done();
+}
+
+void claimGardenFile(const std::string&) {}

@@ -86,7 +86,7 @@ void GardenWriter::write(Save& save) {
         std::string already;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            already = placedFor == save.name ? placed : "";
+            already = placedFor == save.name && !save.first ? placed : "";
         }
         if (!already.empty()) {
             file = already;

@@ -20,7 +20,8 @@ class GardenWriter {
         // The garden's file; for a new garden, its name before any "-2"
         // that makes it unique, such as "2025-01-31T12-00-00Z".
         std::string name;
-        bool isNew = false;          // never replace another file: take the next free name
+        bool isNew = false;  // never replace another file: take the next free name
+        bool first = false;  // a new garden's first save: never the name an earlier one took
         std::vector<uint8_t> bytes;  // from encodeGardenStems; sealed on the thread
     };
 

@@ -22,6 +22,7 @@ void watchQuitSignals() {
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);  // the session ends: a logout, a closed terminal
 }
 
 int pendingQuitSignal() {

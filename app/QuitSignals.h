@@ -1,5 +1,5 @@
-// SIGINT and SIGTERM end the game the way closing its window does, with the
-// garden saved: the handler only notes the signal, and the main loop ends the
+// SIGINT, SIGTERM and SIGHUP end the game the way closing its window does,
+// with the garden saved: the handler only notes the signal, and the main loop ends the
 // game at its next idle call (Game::idle).
 #pragma once
 
@@ -12,5 +12,5 @@ int pendingQuitSignal();
 
 // Ends the process as the signal would have without a handler: its default
 // action again, then the signal raised, so that the exit status says which
-// signal it was (130 for SIGINT, 143 for SIGTERM in a shell).
+// signal it was (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP in a shell).
 [[noreturn]] void endBySignal(int signal);

@@ -1,14 +1,18 @@
 // Entry point: opens the window, starts the game and hands control to GLUT.
+// Given a garden file, the game continues a copy of it.
 //
 // PLATFORM: a Linux desktop with an X display.
 // LIMITATIONS: none.
-// DEPENDENCIES: freeglut (its close callback saves the garden), Xlib (only to
-//   say plainly when there is no display).
+// DEPENDENCIES: freeglut (its close callback saves the garden), Xlib (to say
+//   plainly when there is no display, and to save the garden when the
+//   display goes away).
 #include <GL/freeglut.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/Callbacks.h"
 #include "app/Game.h"
@@ -17,6 +21,22 @@
 #include "app/QuitSignals.h"
 
 namespace {
+
+const char* const kUsage =
+    "Usage: vizidev [X options] [FILE.garden]\n"
+    "Tend a growing plant. With FILE.garden, the game continues a copy of that\n"
+    "garden as a new garden in your gardens folder; FILE is never written to.\n"
+    "Your gardens are kept in $XDG_DATA_HOME/vizidev/gardens (~/.local/share when\n"
+    "XDG_DATA_HOME is unset). X options such as -display go to GLUT.\n";
+
+// The X server went away (the session ended, the server was stopped): Xlib
+// ends the process once this returns, so the garden is saved first, as when
+// the window closes. Only the disk is touched here, never the display.
+int onDisplayLost(Display*) {
+    Game::instance().end();
+    std::fprintf(stderr, "The Vizidev lost its display; the garden is saved.\n");
+    std::_Exit(1);
+}
 
 // GLUT would end the process with a terse message of its own; say plainly
 // what is missing instead. The connection stays open until GLUT has its own,
@@ -34,6 +54,12 @@ Display* openDisplay(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
     Display* probe = openDisplay(argc, argv);
     if (probe == nullptr) {
         std::fprintf(stderr,
@@ -43,6 +69,15 @@ int main(int argc, char** argv) {
     }
 
     glutInit(&argc, argv);
+    // GLUT has taken its own options away: what is left is the game's.
+    const char* gardenFile = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-' || gardenFile != nullptr) {
+            std::fprintf(stderr, "vizidev: unexpected argument %s\n%s", argv[i], kUsage);
+            return 2;
+        }
+        gardenFile = argv[i];
+    }
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(800, 800);
     glutCreateWindow("The Vizidev");
@@ -56,8 +91,12 @@ int main(int argc, char** argv) {
 
     // Keeping gardens: saved when the window closes or a signal ends the game.
     openGardenFolder([](const std::string& folder) { Garden::instance().open(folder); });
+    if (gardenFile != nullptr) {
+        game.continueFile(gardenFile);
+    }
     glutCloseFunc(onClose);
     watchQuitSignals();
+    XSetIOErrorHandler(onDisplayLost);
 
     glutMainLoop();
     return 0;

@@ -12,13 +12,19 @@
 #include <GL/glut.h>
 #include <emscripten.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/Callbacks.h"
 #include "app/Game.h"
 #include "app/Garden.h"
 #include "app/GardenDisk.h"
+#include "app/Screen.h"
+#include "plant/GardenFile.h"
 #include "plant/Plant.h"
+#include "view/InputController.h"
 
 namespace {
 
@@ -36,8 +42,55 @@ EM_JS(void, saveWhenHidden, (), {
 
 }  // namespace
 
+// What the page asks of the game, all here: the page's script calls these.
+
 extern "C" EMSCRIPTEN_KEEPALIVE void vizidevPageHidden() {
     Garden::instance().saveIfPlayed(gPlant);
+}
+
+// A button that does what a key does.
+extern "C" EMSCRIPTEN_KEEPALIVE void vizidevPressKey(int key) {
+    InputController::instance().keyboard(static_cast<unsigned char>(key), 0, 0);
+}
+
+// Save garden to a file: the garden being played as a garden file's bytes,
+// sealed as on the disk; its size in *size. Null, with size 0, before a
+// garden is begun or continued. Valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* vizidevGardenFile(int* size) {
+    static std::vector<uint8_t> bytes;
+    bytes.clear();
+    *size = 0;
+    if (!Garden::instance().isChosen()) {
+        return nullptr;
+    }
+    encodeGardenStems(gPlant.stemList(), bytes);
+    sealGarden(bytes);
+    *size = static_cast<int>(bytes.size());
+    return bytes.data();
+}
+
+// The name a saved garden file is offered under ("2025-01-31T12-00-00Z.garden").
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vizidevGardenName() {
+    static std::string name;
+    name = Garden::instance().fileName();
+    return name.c_str();
+}
+
+// Open a garden file: its stems go on as a new garden of this browser; on the
+// title page the instructions come next, as after c. Returns "" or, when the
+// file is not a garden, what is wrong with it, for the page to say (on the
+// page and on the console); then nothing changed.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vizidevOpenGarden(const uint8_t* data, int size) {
+    static std::string problem;
+    problem.clear();
+    const std::vector<uint8_t> bytes(data, data + (size > 0 ? size : 0));
+    if (!Garden::instance().continueCopy(bytes, gPlant, problem)) {
+        return problem.c_str();
+    }
+    if (gScreen == Title) {
+        gScreen = Instructions;
+    }
+    return "";
 }
 
 int main(int argc, char** argv) {

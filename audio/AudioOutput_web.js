@@ -4,7 +4,10 @@
 // PLATFORM: a web browser with the Web Audio API.
 // LIMITATIONS: see AudioOutput_web.cpp. Everything plays through one master
 //   gain and an AnalyserNode, the tap, on its way to the speakers; the page
-//   publishes both as Module.audioOutput for whoever wants to look.
+//   publishes both as Module.audioOutput for whoever wants to look. A sound
+//   file the page names in Module.lateSounds is not in the preloaded data: the
+//   page fetches it once the title page shows and hands it over with
+//   Module.audioOutput.arrive; a stream of it plays from then on.
 // DEPENDENCIES: AudioContext, OfflineAudioContext and decodeAudioData;
 //   Emscripten's preload plugins (--use-preload-plugins) and PATH_FS.
 
@@ -70,6 +73,45 @@ mergeInto(LibraryManager.library, {
       return WebAudio.decoded[path] || null;
     },
 
+    isLate: function(path) {
+      return (Module['lateSounds'] || []).indexOf(path) >= 0;
+    },
+
+    // A late sound file's bytes: decoded, then its streams play, the one that
+    // holds the output at once if the first click has come. Resolves false
+    // when they cannot be decoded: its streams stay silent, as a bad file's
+    // stream does on the desktop.
+    arrive: function(path, bytes) {
+      return new Promise(function(resolve) {
+        if (typeof OfflineAudioContext == 'undefined') {
+          resolve(false);
+          return;
+        }
+        var decoder = new OfflineAudioContext(2, 1, WebAudio.frequency);
+        var done = false;
+        function finish(buffer) {
+          if (done) return;
+          done = true;
+          if (buffer) {
+            WebAudio.decoded[path] = buffer;
+            WebAudio.streams.forEach(function(s) {
+              if (s.path != path || s.buffer) return;
+              s.buffer = buffer;
+              if (s.playing) WebAudio.start(s);
+            });
+          }
+          resolve(!!buffer);
+        }
+        try {
+          var promise = decoder.decodeAudioData(bytes.slice(0).buffer || bytes, finish,
+                                                function() { finish(null); });
+          if (promise && promise.catch) promise.catch(function() { finish(null); });
+        } catch (e) {
+          finish(null);
+        }
+      });
+    },
+
     stream: function(handle) {
       if ((handle & 0xff000000) != WebAudio.STREAM) return null;
       var index = (handle & 0x00ffffff) - 1;
@@ -102,7 +144,7 @@ mergeInto(LibraryManager.library, {
 
     // Seconds into the stream's buffer.
     position: function(s) {
-      if (!s.playing || !s.node) return s.offset;
+      if (!s.playing || !s.node || !s.buffer) return s.offset;
       var elapsed = s.offset + WebAudio.context.currentTime - s.startedAt;
       var duration = s.buffer.duration;
       if (s.loop) return duration > 0 ? elapsed % duration : 0;
@@ -111,7 +153,8 @@ mergeInto(LibraryManager.library, {
 
     start: function(s) {
       s.playing = true;
-      if (!WebAudio.context) return;  // it starts with the output
+      // It starts with the output, or once its file has arrived.
+      if (!WebAudio.context || !s.buffer || s.node) return;
       var node = WebAudio.context.createBufferSource();
       node.buffer = s.buffer;
       node.loop = s.loop;
@@ -170,9 +213,10 @@ mergeInto(LibraryManager.library, {
   webAudioCreateStream__sig: 'iii',
   webAudioCreateStream: function(pathPtr, loop) {
     if (!WebAudio.opened) return 0;
-    var buffer = WebAudio.bufferFor(pathPtr);
-    if (!buffer) return 0;
-    WebAudio.streams.push({buffer: buffer, loop: loop != 0, playing: false, offset: 0,
+    var path = PATH_FS.resolve(UTF8ToString(pathPtr));
+    var buffer = WebAudio.decoded[path] || null;
+    if (!buffer && !WebAudio.isLate(path)) return 0;
+    WebAudio.streams.push({path: path, buffer: buffer, loop: loop != 0, playing: false, offset: 0,
                            node: null, startedAt: 0});
     return WebAudio.STREAM | WebAudio.streams.length;
   },

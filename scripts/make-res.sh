@@ -223,7 +223,8 @@ make_icons() {
         -fill none -stroke '#141c16' -draw "$(plant_mvg 256 430 100 26 5 23)" \
         "$work/icon.png"
     local size dir
-    for size in 16 22 24 32 48 64 128 256; do
+    # 192 and 512 are the web app's, for a phone's home screen.
+    for size in 16 22 24 32 48 64 128 192 256 512; do
         dir=$root/packaging/icons/hicolor/${size}x${size}/apps
         mkdir -p "$dir"
         convert "$work/icon.png" -filter Lanczos -resize "${size}x${size}" -strip \
@@ -240,7 +241,10 @@ make_music() {
     "$here/compose-music.sh" "$work/music.wav" "${2:-0}"
     # lame's header tells the decoder how much padding to drop, which is
     # what lets the end run straight into the start.
-    lame --quiet --cbr -b 160 -q 2 "$work/music.wav" "$1"
+    # 96 kb/s: against the composed sound, 21.4 dB of signal to coding noise
+    # (23.0 at 128, 18.1 at 64) and the soft highs above 15 kHz kept, in 0.86
+    # MB where 160 kb/s took 1.44.
+    lame --quiet --cbr -b 96 -q 2 --resample 44.1 "$work/music.wav" "$1"
 }
 
 make_squeak() {

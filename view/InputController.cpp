@@ -3,6 +3,7 @@
 #include <GL/glut.h>
 
 #include "app/Garden.h"
+#include "app/GardenDisk.h"
 #include "app/Screen.h"
 #include "plant/Plant.h"
 #include "view/Camera.h"
@@ -46,10 +47,18 @@ void InputController::keyboard(unsigned char key, int, int) {
     } else if (key == 's') {
         Camera::instance().move(0, 0, 0.5);
     } else if (key == 'c' && gScreen == Title) {
-        // Without a saved garden the title page stays.
-        if (Garden::instance().continueLast(gPlant) != Garden::Continued::NothingSaved) {
-            gScreen = Instructions;
-        }
+        // In the browser the gardens may not have been read yet, or another
+        // tab may have saved since: c acts once they are read afresh.
+        refreshGardenFolder(continueOnTitle);
+    }
+}
+
+void InputController::continueOnTitle() {
+    // Without a saved garden the title page stays; a click in the meantime
+    // has started a new plant.
+    if (gScreen == Title &&
+        Garden::instance().continueLast(gPlant) != Garden::Continued::NothingSaved) {
+        gScreen = Instructions;
     }
 }
 

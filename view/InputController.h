@@ -11,6 +11,8 @@ class InputController {
     void mouse(int button, int state, int x, int y);
     void keyboard(unsigned char key, int x, int y);
     void ignoreKey(int key, int x, int y);
+    // c on the title page, once the gardens are read: the last garden goes on.
+    static void continueOnTitle();
     void motion(int x, int y);
     void passiveMotion(int x, int y);
     // Window pixels (origin top-left, y down) to the world point under them.

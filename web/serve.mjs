@@ -9,11 +9,15 @@ const root = resolve(process.argv[2] || '.');
 const port = Number(process.argv[3] || 0);
 const types = {
     '.html': 'text/html; charset=utf-8',
+    // The page's modules and the service worker are refused as anything else.
     '.js': 'text/javascript; charset=utf-8',
+    '.mjs': 'text/javascript; charset=utf-8',
+    '.webmanifest': 'application/manifest+json',
     // Browsers compile WebAssembly while it downloads only when served as such.
     '.wasm': 'application/wasm',
     '.data': 'application/octet-stream',
     '.png': 'image/png',
+    '.mp3': 'audio/mpeg',
 };
 
 const server = createServer((request, response) => {

@@ -1,0 +1,75 @@
+// Gardens in and out of the browser: Save garden to a file downloads the
+// garden being played as a .garden file, the same format as the desktop
+// game's; Open a garden file (or a file dropped on the game) continues one as
+// a new garden of this browser. A file that is not a garden is named, with
+// what is wrong, on the page and on the console, and nothing changes.
+const notice = document.getElementById('notice');
+const noticeText = document.getElementById('notice-text');
+const noticeAgain = document.getElementById('notice-again');
+
+function tell(text) {
+    noticeText.textContent = text;
+    noticeAgain.hidden = true;
+    notice.hidden = !text;
+}
+
+function saveToFile(Module) {
+    const sizeAt = Module._malloc(4);
+    const at = Module._vizidevGardenFile(sizeAt);
+    const size = Module.HEAP32[sizeAt >> 2];
+    Module._free(sizeAt);
+    if (!at || size <= 0) {
+        tell('There is no garden to save yet: start a new plant, or continue one, first.');
+        return;
+    }
+    const bytes = Module.HEAPU8.slice(at, at + size);
+    const name = Module.UTF8ToString(Module._vizidevGardenName()) ||
+        `${new Date().toISOString().slice(0, 19).replace(/:/g, '-')}Z.garden`;
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    tell(`The garden is saved to the file ${name}.`);
+}
+
+async function openFile(Module, file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const at = Module._malloc(Math.max(1, bytes.length));
+    Module.HEAPU8.set(bytes, at);
+    const problem = Module.UTF8ToString(Module._vizidevOpenGarden(at, bytes.length));
+    Module._free(at);
+    if (problem) {
+        const line = `Cannot open the garden file ${file.name}: ${problem}; nothing was changed.`;
+        console.log(line);
+        tell(line);
+    } else {
+        tell(`The garden from ${file.name} goes on here as a new garden.`);
+    }
+}
+
+export function wireGardens(Module) {
+    const input = document.getElementById('garden-file');
+    const screen = document.getElementById('screen');
+    document.getElementById('save-garden').addEventListener('click', () => saveToFile(Module));
+    document.getElementById('open-garden').addEventListener('click', () => input.click());
+    input.addEventListener('change', () => {
+        if (input.files.length) openFile(Module, input.files[0]);
+        input.value = '';
+    });
+    screen.addEventListener('dragover', (event) => {
+        if (![...event.dataTransfer.types].includes('Files')) return;
+        event.preventDefault();
+        event.dataTransfer.dropEffect = 'copy';
+        screen.classList.add('dropping');
+    });
+    screen.addEventListener('dragleave', () => screen.classList.remove('dropping'));
+    screen.addEventListener('drop', (event) => {
+        screen.classList.remove('dropping');
+        if (!event.dataTransfer.files.length) return;
+        event.preventDefault();
+        openFile(Module, event.dataTransfer.files[0]);
+    });
+}

@@ -1,0 +1,168 @@
+// Loading the game: its script, WebAssembly and data fetched with one
+// progress bar, and the game started once all three are in. A download that
+// fails (the server's refusal, the network gone, a file cut off part-way)
+// ends in a plain message naming the file, with Try again, which fetches
+// what is still missing. The music comes after, once the title page shows.
+const progress = document.getElementById('progress');
+const status = document.getElementById('status');
+const loading = document.getElementById('loading');
+const notice = document.getElementById('notice');
+const noticeText = document.getElementById('notice-text');
+const noticeAgain = document.getElementById('notice-again');
+
+// The build's files, beside this page; the data package holds res/ but the
+// music, which no browser lets play before the first click anyway.
+const SCRIPT = 'vizidev.js';
+const WASM = 'vizidev.wasm';
+const DATA = 'vizidev.data';
+const MUSIC = 'res/audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3';
+
+class DownloadError extends Error {
+    constructor(file, why) {
+        super(`${file} could not be fetched: ${why}.`);
+        this.file = file;
+    }
+}
+
+// The whole file, reporting bytes as they come; rejects with a DownloadError.
+async function download(file, onBytes) {
+    let response;
+    try {
+        response = await fetch(file);
+    } catch (e) {
+        throw new DownloadError(file, 'the network is unreachable');
+    }
+    if (!response.ok) {
+        throw new DownloadError(file, `the server answered ${response.status} ${response.statusText}`.trim());
+    }
+    const size = Number(response.headers.get('Content-Length')) || 0;
+    const whole = size > 0 && !response.headers.get('Content-Encoding');
+    const chunks = [];
+    let got = 0;
+    try {
+        const reader = response.body.getReader();
+        for (;;) {
+            const { done, value } = await reader.read();
+            if (done) break;
+            chunks.push(value);
+            got += value.length;
+            onBytes(got, whole ? size : 0);
+        }
+    } catch (e) {
+        throw new DownloadError(file, 'the download was cut off');
+    }
+    if (whole && got !== size) {
+        throw new DownloadError(file, `the download was cut off after ${got} of ${size} bytes`);
+    }
+    const bytes = new Uint8Array(got);
+    let at = 0;
+    for (const chunk of chunks) {
+        bytes.set(chunk, at);
+        at += chunk.length;
+    }
+    return bytes;
+}
+
+// Fetches every file not yet in; resolves once all are, or throws the first failure.
+function fetchAll(files, have) {
+    const seen = {};
+    const sizes = {};
+    const show = () => {
+        const total = Object.values(sizes).reduce((a, b) => a + b, 0);
+        const done = Object.values(seen).reduce((a, b) => a + b, 0);
+        if (total > 0) progress.value = Math.min(1, done / total);
+    };
+    status.textContent = 'Downloading\u2026';
+    return Promise.all(files.filter((file) => !have[file]).map(async (file) => {
+        have[file] = await download(file, (got, size) => {
+            seen[file] = got;
+            if (size) sizes[file] = size;
+            show();
+        });
+    }));
+}
+
+function runScript(bytes) {
+    return new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' }));
+        script.onload = resolve;
+        script.onerror = () => reject(new DownloadError(SCRIPT, 'the browser could not run it'));
+        document.body.appendChild(script);
+    });
+}
+
+// Shows a line under the game that does not stop play, with Try again.
+function note(text, again) {
+    noticeText.textContent = text;
+    noticeAgain.hidden = !again;
+    noticeAgain.onclick = again;
+    notice.hidden = !text;
+}
+
+// The music, once the title page is on the screen.
+function fetchMusic(Module) {
+    return new Promise((resolve) => {
+        const attempt = async () => {
+            note('');
+            try {
+                const bytes = await download(MUSIC, () => {});
+                await Module.audioOutput.arrive(`/${MUSIC}`, bytes);
+                resolve();
+            } catch (e) {
+                console.warn(e.message);
+                note(`${e.message} The game plays on without its music.`, attempt);
+                resolve();
+            }
+        };
+        requestAnimationFrame(() => requestAnimationFrame(attempt));
+    });
+}
+
+// Loads and starts the game into Module; say(text, again) shows a failure.
+// Resolves once the game runs, with music: a promise that the music has been
+// fetched (or has failed, which the page says).
+export function loadGame(Module, say) {
+    const have = {};
+    Module.lateSounds = [`/${MUSIC}`];
+    // Every other file the game would look for is beside the page.
+    Module.locateFile = (path) => new URL(path, document.baseURI).href;
+    return new Promise((resolve) => {
+        let ran = false;
+        let running = false;
+        Module.onRuntimeInitialized = () => {
+            running = true;
+            loading.hidden = true;
+            resolve({ music: fetchMusic(Module) });
+        };
+        Module.onAbort = (what) => {
+            if (!running) {
+                // A file that arrived whole but is not what it should be.
+                say('The Vizidev could not start: its files are damaged or from different versions. ' +
+                    'Reload the page to fetch them again.', () => location.reload());
+            } else {
+                say(`The Vizidev stopped: ${what}`);
+            }
+        };
+        const attempt = async () => {
+            try {
+                await fetchAll([SCRIPT, WASM, DATA], have);
+            } catch (e) {
+                console.warn(e.message);
+                say(`${e.message} Check the connection, then try again.`, attempt);
+                return;
+            }
+            if (ran) return;
+            ran = true;
+            status.textContent = 'Starting\u2026';
+            Module.wasmBinary = have[WASM].buffer;
+            Module.getPreloadedPackage = (name) => (name.endsWith(DATA) ? have[DATA].buffer : null);
+            try {
+                await runScript(have[SCRIPT]);
+            } catch (e) {
+                say(e.message, () => location.reload());
+            }
+        };
+        attempt();
+    });
+}
