@@ -70,7 +70,9 @@ function fetchAll(files, have) {
     const show = () => {
         const total = Object.values(sizes).reduce((a, b) => a + b, 0);
         const done = Object.values(seen).reduce((a, b) => a + b, 0);
+        // A compressed download's size is not known: the bar just moves.
         if (total > 0) progress.value = Math.min(1, done / total);
+        else progress.removeAttribute('value');
     };
     status.textContent = 'Downloading\u2026';
     return Promise.all(files.filter((file) => !have[file]).map(async (file) => {

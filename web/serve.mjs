@@ -2,8 +2,9 @@
 // the web build, and prints the address once it listens.
 // Usage: node web/serve.mjs FOLDER [PORT]   (PORT 0, the default, picks a free one)
 import { createServer } from 'node:http';
-import { createReadStream, statSync } from 'node:fs';
+import { createReadStream, readFileSync, statSync } from 'node:fs';
 import { extname, join, normalize, resolve, sep } from 'node:path';
+import { gzipSync } from 'node:zlib';
 
 const root = resolve(process.argv[2] || '.');
 const port = Number(process.argv[3] || 0);
@@ -20,6 +21,20 @@ const types = {
     '.mp3': 'audio/mpeg',
 };
 
+// Compressed as most static hosts do: the script, the WebAssembly and the data
+// (run-length images still halve) to a third; the music and icons are
+// compressed already. Kept by the file's size and time, so a rebuilt file is
+// compressed afresh.
+const compressible = new Set(['.html', '.js', '.mjs', '.webmanifest', '.wasm', '.data', '.json']);
+const compressed = new Map();
+function gzipped(file, info) {
+    const key = `${file} ${info.size} ${info.mtimeMs}`;
+    if (!compressed.has(key)) {
+        compressed.set(key, gzipSync(readFileSync(file)));
+    }
+    return compressed.get(key);
+}
+
 const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     let file = normalize(join(root, path));
@@ -31,17 +46,28 @@ const server = createServer((request, response) => {
         if (statSync(file).isDirectory()) {
             file = join(file, 'index.html');
         }
-        const size = statSync(file).size;
-        response.writeHead(200, {
+        const info = statSync(file);
+        const headers = {
             'Content-Type': types[extname(file)] || 'application/octet-stream',
-            'Content-Length': size,
+            'Content-Length': info.size,
             'Cache-Control': 'no-cache',
-        });
+            Vary: 'Accept-Encoding',
+        };
+        const gzip = compressible.has(extname(file)) &&
+            /\bgzip\b/.test(request.headers['accept-encoding'] || '');
+        const body = gzip ? gzipped(file, info) : null;
+        if (body) {
+            headers['Content-Encoding'] = 'gzip';
+            headers['Content-Length'] = body.length;
+        }
+        response.writeHead(200, headers);
         if (request.method === 'HEAD') {
             response.end();
-            return;
+        } else if (body) {
+            response.end(body);
+        } else {
+            createReadStream(file).pipe(response);
         }
-        createReadStream(file).pipe(response);
     } catch {
         response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
     }

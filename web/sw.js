@@ -24,7 +24,14 @@ async function fetchChecked(url, hash, mode) {
     }
     const bytes = await response.arrayBuffer();
     const digest = hex(await crypto.subtle.digest('SHA-256', bytes));
-    return digest === hash ? new Response(bytes, { headers: response.headers }) : null;
+    if (digest !== hash) {
+        return null;
+    }
+    // The bytes as decoded: what the server compressed them with no longer applies.
+    const headers = new Headers(response.headers);
+    headers.delete('Content-Encoding');
+    headers.set('Content-Length', String(bytes.byteLength));
+    return new Response(bytes, { headers });
 }
 
 self.addEventListener('install', (event) => {

@@ -1,0 +1,484 @@
+// The web build as an app, in headless Chromium: installable (the manifest and
+// its icons), playable offline from its service worker, a new build taken up
+// whole on the next visit, a failed download of any of its files said plainly
+// with Try again, gardens carried out to a file and back in (and to and from
+// the desktop game when its program is given), a damaged garden file refused
+// with nothing changed, and two tabs playing at once with every garden kept.
+//
+// Usage: node browser_app_test.mjs WEB_DIR SOURCE_DIR KEEP_DIR [DESKTOP_BUILD]
+//   WEB_DIR        the web build's output folder (build-web/web)
+//   SOURCE_DIR     the project's root: web/serve.mjs, web/worker.cmake, node_modules
+//   KEEP_DIR       a scratch folder; a failing run leaves its console there
+//   DESKTOP_BUILD  the desktop build folder (build): its vizidev and
+//                  vizidev_garden_tool carry gardens to and from the desktop
+// CHROMIUM in the environment names the browser (default /usr/bin/chromium).
+import { spawn, spawnSync } from 'node:child_process';
+import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync, appendFileSync } from 'node:fs';
+import { createServer, request as httpRequest } from 'node:http';
+import { createRequire } from 'node:module';
+import { join, resolve } from 'node:path';
+
+const [webDir, sourceDir, keepDir, desktopBuild] = process.argv.slice(2).map((p) => p && resolve(p));
+if (!webDir || !sourceDir || !keepDir) {
+    console.error('usage: browser_app_test.mjs WEB_DIR SOURCE_DIR KEEP_DIR [DESKTOP_BUILD]');
+    process.exit(2);
+}
+const require = createRequire(join(sourceDir, 'web', 'package.json'));
+const puppeteer = require('puppeteer-core');
+const { PNG } = require('pngjs');
+
+rmSync(keepDir, { recursive: true, force: true });
+mkdirSync(keepDir, { recursive: true });
+const site = join(keepDir, 'site');
+cpSync(webDir, site, { recursive: true });
+
+let behaviourName = '';
+let seen = '';
+const consoleLines = [];
+class Failure extends Error {}
+function behaviour(text) {
+    behaviourName = text;
+    seen = '';
+    console.log(`-- ${text}`);
+}
+function fail(detail) {
+    throw new Failure(`FAIL: ${behaviourName}: ${detail}`);
+}
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+async function poll(message, check, deadline = 20000) {
+    const end = Date.now() + deadline;
+    for (;;) {
+        if (await check()) return;
+        if (Date.now() > end) fail(`${message}${seen ? ` (${seen})` : ''}`);
+        await sleep(50);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// serve.mjs serves the site; a proxy in front of it can break one file: a
+// 404, or its body cut off part-way with the connection dropped.
+
+const upstream = spawn(process.execPath, [join(sourceDir, 'web', 'serve.mjs'), site, '0'],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+const upstreamUrl = new URL(await new Promise((found) =>
+    upstream.stdout.on('data', (chunk) => found(String(chunk).trim().split('\n')[0]))));
+let broken = null;  // { file, how: '404' | 'cut' }
+const proxy = createServer((request, response) => {
+    const path = new URL(request.url, 'http://x').pathname;
+    if (broken && path.endsWith(`/${broken.file}`) && broken.how === '404') {
+        response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+        return;
+    }
+    const headers = { ...request.headers };
+    if (broken && path.endsWith(`/${broken.file}`)) delete headers['accept-encoding'];
+    const forward = httpRequest({ host: upstreamUrl.hostname, port: upstreamUrl.port, path: request.url,
+        method: request.method, headers }, (answer) => {
+        response.writeHead(answer.statusCode, answer.headers);
+        if (broken && path.endsWith(`/${broken.file}`) && broken.how === 'cut') {
+            let sent = 0;
+            const half = Number(answer.headers['content-length']) / 2;
+            answer.on('data', (chunk) => {
+                if (sent >= half) return;
+                response.write(chunk.subarray(0, Math.max(0, half - sent)));
+                sent += chunk.length;
+                if (sent >= half) setTimeout(() => response.socket.destroy(), 100);
+            });
+            return;
+        }
+        answer.pipe(response);
+    });
+    forward.on('error', () => response.destroy());
+    request.pipe(forward);
+});
+await new Promise((listening) => proxy.listen(0, '127.0.0.1', listening));
+// A path below the root, as on a host that serves many folders: every URL must be relative.
+const address = `http://127.0.0.1:${proxy.address().port}/`;
+
+const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
+        '--autoplay-policy=no-user-gesture-required'],
+});
+
+async function openPage(context) {
+    const page = await context.newPage();
+    await page.setViewport({ width: 1000, height: 1100 });
+    page.on('console', (m) => {
+        consoleLines.push(`${m.type()}: ${m.text()}`);
+    });
+    page.on('pageerror', (e) => consoleLines.push(`pageerror: ${e.message}`));
+    return page;
+}
+
+// The canvas's top-left block shows the title page's sky once the game runs.
+async function canvasShot(page) {
+    const at = await page.evaluate(() => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        return { x: r.left, y: r.top };
+    });
+    return PNG.sync.read(await page.screenshot({ type: 'png', clip: { x: at.x, y: at.y, width: 800, height: 800 } }));
+}
+function rgb(img, x, y) {
+    const i = (y * img.width + x) * 4;
+    return [img.data[i], img.data[i + 1], img.data[i + 2]];
+}
+async function titleShows(page) {
+    let shot;
+    try {
+        shot = await canvasShot(page);
+    } catch (e) {
+        seen = e.message;  // the page reloads under a new build
+        return false;
+    }
+    const [r, g, b] = rgb(shot, 50, 50);
+    seen = `canvas (50, 50) is ${r},${g},${b}`;
+    return b > 150 && g > 120 && r > 80;
+}
+async function waitForTitle(page, deadline) {
+    await poll('the title page does not show', () => titleShows(page), deadline);
+}
+async function clickCanvas(page, x, y) {
+    const r = await page.evaluate(() => {
+        const b = document.getElementById('canvas').getBoundingClientRect();
+        return { x: b.left, y: b.top };
+    });
+    await page.mouse.click(r.x + x, r.y + y);
+}
+async function visibleText(page, id) {
+    return page.evaluate((id) => {
+        const e = document.getElementById(id);
+        return e && !e.hidden && e.offsetParent !== null ? e.textContent : null;
+    }, id);
+}
+// The gardens this browser keeps, as stored in IndexedDB (Emscripten's IDBFS
+// database for /gardens): name and bytes.
+async function gardens(page) {
+    await poll('the gardens are not read', () => page.evaluate(() => !!(window.Module && Module.gardens && Module.gardens.mounted)));
+    await sleep(300);  // a store just begun commits
+    return page.evaluate(() => new Promise((resolve, reject) => {
+        const open = indexedDB.open('/gardens');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+            const store = open.result.transaction(['FILE_DATA']).objectStore('FILE_DATA');
+            const keys = store.getAllKeys();
+            const values = store.getAll();
+            values.onsuccess = () => {
+                const out = [];
+                keys.result.forEach((key, i) => {
+                    if (String(key).endsWith('.garden')) {
+                        out.push({ name: String(key).replace('/gardens/', ''), bytes: Array.from(new Uint8Array(values.result[i].contents)) });
+                    }
+                });
+                open.result.close();
+                resolve(out.sort((a, b) => (a.name < b.name ? -1 : 1)));
+            };
+        };
+    }));
+}
+
+let failed = false;
+try {
+    // -----------------------------------------------------------------------
+    behaviour('install: the manifest parses, names the game and its icons at their sizes');
+    {
+        const response = await fetch(new URL('manifest.webmanifest', address));
+        (response.headers.get('content-type') || '').startsWith('application/manifest+json') ||
+            fail(`the manifest is served as ${response.headers.get('content-type')}`);
+        const manifest = await response.json();
+        for (const field of ['name', 'short_name', 'start_url', 'display', 'theme_color', 'background_color']) {
+            manifest[field] || fail(`the manifest has no ${field}`);
+        }
+        ['standalone', 'fullscreen'].includes(manifest.display) || fail(`display is ${manifest.display}`);
+        for (const size of [192, 512]) {
+            const icon = manifest.icons.find((i) => i.sizes === `${size}x${size}`) || fail(`no ${size} icon`);
+            /^[^/]/.test(icon.src) && !/^[a-z]+:/.test(icon.src) || fail(`the icon ${icon.src} is not relative`);
+            const png = PNG.sync.read(Buffer.from(await (await fetch(new URL(icon.src, address))).arrayBuffer()));
+            png.width === size && png.height === size || fail(`${icon.src} is ${png.width}x${png.height}`);
+        }
+        const worker = await fetch(new URL('sw.js', address));
+        (worker.headers.get('content-type') || '').startsWith('text/javascript') ||
+            fail(`sw.js is served as ${worker.headers.get('content-type')}`);
+    }
+
+    // -----------------------------------------------------------------------
+    for (const file of ['vizidev.js', 'vizidev.wasm', 'vizidev.data']) {
+        for (const how of ['404', 'cut']) {
+            behaviour(`a failed download of ${file} (${how === '404' ? 'a 404' : 'cut off part-way'}) is said plainly, and Try again starts the game`);
+            broken = { file, how };
+            const context = await browser.createBrowserContext();
+            const page = await openPage(context);
+            const started = Date.now();
+            await page.goto(address);
+            await poll('no message naming the file', async () => {
+                seen = await visibleText(page, 'message');
+                return seen && seen.includes(file) && (await visibleText(page, 'try-again')) !== null;
+            }, 5000);
+            console.log(`   said within ${Date.now() - started} ms: ${seen}`);
+            /Aborted|RuntimeError|ASSERTIONS/.test(seen) && fail(`a message meant for developers: ${seen}`);
+            broken = null;
+            await page.click('#try-again');
+            await waitForTitle(page);
+            await context.close();
+        }
+    }
+
+    behaviour('the music fails to arrive: the game plays on, says so, and Try again brings the music');
+    {
+        const music = 'msc_Didudevuvozivedez_VodE_Aquarium.mp3';
+        broken = { file: music, how: '404' };
+        const context = await browser.createBrowserContext();
+        const page = await openPage(context);
+        await page.goto(address);
+        await waitForTitle(page);
+        await poll('no notice names the music', async () => {
+            seen = await visibleText(page, 'notice');
+            return seen && seen.includes(music);
+        }, 5000);
+        broken = null;
+        await page.click('#notice-again');
+        await poll('the music did not arrive', () => page.evaluate(
+            (m) => !!Module.audioOutput.decoded[`/res/audio/${m}`], music));
+        await context.close();
+    }
+
+    // -----------------------------------------------------------------------
+    behaviour('offline: once loaded, the game starts and plays with the network down');
+    const context = await browser.createBrowserContext();
+    let page = await openPage(context);
+    const firstBytes = { n: 0 };
+    await page.goto(address);
+    await waitForTitle(page);
+    await poll('the service worker does not control the page', () =>
+        page.evaluate(() => !!navigator.serviceWorker.controller));
+    await page.setOfflineMode(true);
+    await page.reload();
+    await waitForTitle(page);
+    await clickCanvas(page, 400, 400);
+    await sleep(300);
+    await clickCanvas(page, 400, 400);
+    await sleep(1500);
+    const before = await canvasShot(page);
+    const r = await page.evaluate(() => {
+        const b = document.getElementById('canvas').getBoundingClientRect();
+        return { x: b.left, y: b.top };
+    });
+    await page.mouse.move(r.x + 400, r.y + 640);
+    await page.mouse.down();
+    for (let i = 0; i < 20; ++i) {
+        await page.mouse.move(r.x + 380 + i * 2, r.y + 600 - i * 5);
+        await sleep(30);
+    }
+    await page.mouse.up();
+    await sleep(1500);
+    const after = await canvasShot(page);
+    let changed = 0;
+    for (let y = 300; y < 700; y += 2) {
+        for (let x = 200; x < 600; x += 2) {
+            const p = rgb(before, x, y);
+            const q = rgb(after, x, y);
+            if (Math.abs(p[0] - q[0]) + Math.abs(p[1] - q[1]) + Math.abs(p[2] - q[2]) > 60) ++changed;
+        }
+    }
+    changed > 30 || fail(`the drag changed ${changed} sampled pixels: no growth offline`);
+    console.log(`   offline: the drag changed ${changed} sampled pixels`);
+    await page.setOfflineMode(false);
+    void firstBytes;
+
+    // -----------------------------------------------------------------------
+    behaviour('updates: a rebuilt folder is taken up on the next visit, with none of the old files');
+    {
+        const oldCache = await page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('vizidev-')));
+        appendFileSync(join(site, 'gardens.mjs'), "\nwindow.vizidevBuildMark = 'rebuilt';\n");
+        const made = spawnSync('cmake', [`-DFOLDER=${site}`, `-DTEMPLATE=${join(sourceDir, 'web', 'sw.js')}`,
+            '-P', join(sourceDir, 'web', 'worker.cmake')]);
+        made.status === 0 || fail(`worker.cmake failed: ${made.stderr}`);
+        await page.close();
+        page = await openPage(context);
+        await page.goto(address);
+        await waitForTitle(page);
+        await poll('the next visit does not run the rebuilt page', () =>
+            page.evaluate(() => window.vizidevBuildMark === 'rebuilt').catch(() => false));
+        const caches = await page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('vizidev-')));
+        caches.length === 1 && !oldCache.includes(caches[0]) ||
+            fail(`caches ${caches.join(', ')}; the old build's was ${oldCache.join(', ')}`);
+        const cached = await page.evaluate(async (name) => {
+            const cache = await caches.open(name);
+            const response = await cache.match(new URL('gardens.mjs', location.href).href);
+            return response ? response.text() : '';
+        }, caches[0]);
+        cached.includes('rebuilt') || fail('the cache holds the old gardens.mjs');
+    }
+
+    // -----------------------------------------------------------------------
+    behaviour('carrying a garden: saved to a file in the browser, opened again as a new garden');
+    const downloads = join(keepDir, 'downloads');
+    mkdirSync(downloads, { recursive: true });
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
+    await clickCanvas(page, 400, 400);
+    await sleep(300);
+    await clickCanvas(page, 400, 400);
+    await sleep(1500);
+    for (let i = 0; i < 6; ++i) {
+        await clickCanvas(page, 400, 560 - i * 25);  // buds up the plant
+        await sleep(250);
+    }
+    await sleep(1500);
+    await page.click('#save-garden');
+    let savedName = '';
+    await poll('no garden file was downloaded', () => {
+        const names = readdirSync(downloads).filter((n) => n.endsWith('.garden'));
+        savedName = names[0] || '';
+        return names.length === 1;
+    });
+    const saved = readFileSync(join(downloads, savedName));
+    console.log(`   saved ${savedName}: ${saved.length} bytes`);
+
+    let carried = saved;
+    if (desktopBuild) {
+        behaviour('carrying a garden: the desktop game continues the browser\'s file, every stem bit-identical; the file is not written to');
+        const data = join(keepDir, 'desktop-data');
+        const given = join(keepDir, 'given.garden');
+        writeFileSync(given, saved);
+        const run = spawnSync('bash', ['-c', `
+            set -e
+            source "${sourceDir}/scripts/private-display.sh"
+            start_private_display
+            cd "${sourceDir}"
+            XDG_DATA_HOME="${data}" SDL_AUDIODRIVER=dummy "${desktopBuild}/vizidev" "${given}" &
+            game=$!
+            for _ in $(seq 100); do
+                ls "${data}"/vizidev/gardens/*.garden >/dev/null 2>&1 && break
+                sleep 0.1
+            done
+            kill -TERM $game; wait $game || true
+            kill $xvfb`], { encoding: 'utf8' });
+        const copies = readdirSync(join(data, 'vizidev', 'gardens')).filter((n) => n.endsWith('.garden'));
+        copies.length === 1 || fail(`the desktop's gardens folder holds ${copies.join(', ')}: ${run.stdout}${run.stderr}`);
+        const copy = readFileSync(join(data, 'vizidev', 'gardens', copies[0]));
+        // On the instructions page the world stands still: the copy holds the same stems.
+        Buffer.compare(copy.subarray(20), saved.subarray(20)) === 0 ||
+            fail(`the desktop's copy differs from the browser's file (${copy.length} and ${saved.length} bytes)`);
+        Buffer.compare(readFileSync(given), saved) === 0 || fail('the desktop game wrote to the file it was given');
+
+        behaviour('carrying a garden: a garden made by the desktop\'s code continues in the browser');
+        const grown = join(keepDir, 'desktop-grown.garden');
+        const tool = spawnSync(join(desktopBuild, 'tests', 'vizidev_garden_tool'), ['grow', grown, '300', '7'], { encoding: 'utf8' });
+        tool.status === 0 || fail(`vizidev_garden_tool grow failed: ${tool.stderr}`);
+        carried = readFileSync(grown);
+    }
+
+    behaviour('carrying a garden: a garden file opened in the browser goes on as a new garden, stems unchanged');
+    {
+        const page2 = await openPage(context);
+        await page2.goto(address);
+        await waitForTitle(page2);
+        const known = (await gardens(page2)).map((g) => g.name);
+        const [chooser] = await Promise.all([page2.waitForFileChooser(), page2.click('#open-garden')]);
+        const file = join(keepDir, 'opened.garden');
+        writeFileSync(file, carried);
+        await chooser.accept([file]);
+        let fresh = null;
+        await poll('the opened garden was not kept as a new garden', async () => {
+            const now = await gardens(page2);
+            fresh = now.find((g) => !known.includes(g.name));
+            seen = now.map((g) => g.name).join(', ');
+            return !!fresh;
+        });
+        Buffer.compare(Buffer.from(fresh.bytes).subarray(20), carried.subarray(20)) === 0 ||
+            fail('the kept garden\'s stems differ from the file\'s');
+        await page2.close();
+    }
+
+    behaviour('a damaged garden file dropped on the page is named with what is wrong, and nothing changes');
+    {
+        const page3 = await openPage(context);
+        await page3.goto(address);
+        await waitForTitle(page3);
+        const before = JSON.stringify(await gardens(page3));
+        const damaged = Array.from(carried);
+        damaged[damaged.length - 3] ^= 0x55;
+        await page3.evaluate((bytes) => {
+            const data = new DataTransfer();
+            data.items.add(new File([new Uint8Array(bytes)], 'damaged.garden'));
+            const screen = document.getElementById('screen');
+            for (const type of ['dragover', 'drop']) {
+                screen.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+            }
+        }, damaged);
+        await poll('the page does not name the damaged file', async () => {
+            seen = await visibleText(page3, 'notice');
+            return seen && seen.includes('damaged.garden') && /checksum|damaged/.test(seen);
+        }, 5000);
+        consoleLines.some((l) => l.includes('Cannot open the garden file damaged.garden')) ||
+            fail('no console line for the damaged file');
+        await sleep(500);
+        JSON.stringify(await gardens(page3)) === before || fail('the gardens changed');
+        const [r3, g3, b3] = rgb(await canvasShot(page3), 50, 50);
+        b3 > 150 && g3 > 120 && r3 > 80 || fail('the title page no longer shows');
+        await page3.close();
+    }
+    await page.close();
+    await context.close();
+
+    // -----------------------------------------------------------------------
+    behaviour('two tabs play at once, both from the title page and both continuing the same garden, and every garden left behind loads');
+    {
+        const tabs = await browser.createBrowserContext();
+        const a = await openPage(tabs);
+        const b = await openPage(tabs);
+        await Promise.all([a.goto(address), b.goto(address)]);
+        await Promise.all([waitForTitle(a), waitForTitle(b)]);
+        // A tab in the background draws no frames, so each plays in front in
+        // turn.
+        const play = async (tab) => {
+            await tab.bringToFront();
+            await clickCanvas(tab, 400, 400);
+            await sleep(1500);
+            await tab.evaluate(() => Module._vizidevPageHidden());
+            await sleep(500);
+        };
+        for (const tab of [a, b]) {
+            await tab.bringToFront();
+            await clickCanvas(tab, 400, 400);
+        }
+        await play(a);
+        await play(b);
+        // Then both continue the last garden with c.
+        await Promise.all([a.reload(), b.reload()]);
+        await Promise.all([waitForTitle(a), waitForTitle(b)]);
+        await sleep(500);
+        await Promise.all([a.keyboard.press('c'), b.keyboard.press('c')]);
+        await sleep(800);
+        await play(a);
+        await play(b);
+        await a.close();
+        await b.close();
+        const c = await openPage(tabs);
+        await c.goto(address);
+        await waitForTitle(c);
+        const left = await gardens(c);
+        console.log(`   gardens left: ${left.map((g) => `${g.name} (${g.bytes.length} bytes)`).join(', ')}`);
+        left.length >= 3 || fail(`${left.length} gardens left, not the two new ones and the continued copy`);
+        if (desktopBuild) {
+            const folder = join(keepDir, 'two-tabs');
+            mkdirSync(folder, { recursive: true });
+            for (const g of left) writeFileSync(join(folder, g.name), Buffer.from(g.bytes));
+            const check = spawnSync(join(desktopBuild, 'tests', 'vizidev_garden_tool'),
+                ['check', ...left.map((g) => join(folder, g.name))], { encoding: 'utf8' });
+            check.status === 0 || fail(`a garden does not load: ${check.stdout}${check.stderr}`);
+        }
+        await tabs.close();
+    }
+    console.log('PASS: installable, offline, updates, failed downloads, gardens carried, two tabs');
+} catch (e) {
+    failed = true;
+    console.error(e instanceof Failure ? e.message : e.stack);
+    writeFileSync(join(keepDir, 'console.txt'), consoleLines.join('\n'));
+    console.error(`the page's console is in ${join(keepDir, 'console.txt')}`);
+}
+await browser.close();
+proxy.close();
+upstream.kill();
+process.exit(failed ? 1 : 0);
