@@ -181,6 +181,64 @@ TEST_F(GameWithGardens, AClickStartsANewGardenBesideTheOld) {
     EXPECT_EQ(readBytes(folder / kNewGarden), stemBytes());
 }
 
+// A garden file given at start-up (the command line; in the browser, Open a
+// garden file) goes on as a copy: a new garden saved at once in the gardens
+// folder, the instructions page next; the file given is never written to,
+// even when the copy is played and the game ends. A file that is not a garden
+// is said in one line and changes nothing.
+TEST_F(GameWithGardens, AGivenGardenFileGoesOnAsACopyAndIsNeverWritten) {
+    startGame();
+    makeChild(makeChild(gPlant.roots[0], 80, 1), 100, 2);
+    const std::vector<uint8_t> given = encodeGarden(gPlant.roots);
+    const fs::path elsewhere = fs::path(scratch.path("carried.garden"));
+    writeBytes(elsewhere, given);
+    std::vector<uint8_t> damaged = given;
+    damaged[damaged.size() - 5] ^= 0x40;
+    const fs::path broken = fs::path(scratch.path("broken.garden"));
+    writeBytes(broken, damaged);
+
+    struct Case {
+        fs::path file;
+        bool continues;
+        std::string console;
+    };
+    const Case cases[] = {
+        {elsewhere, true, ""},
+        {broken, false,
+         "\nCannot continue the garden " + broken.string() +
+             ": damaged: its checksum does not match its contents; a new plant is started."},
+        {fs::path(scratch.path("missing.garden")), false,
+         "\nCannot continue the garden " + scratch.path("missing.garden") +
+             ": cannot be read: No such file or directory; a new plant is started."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        startGame();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(game.continueFile(c.file.c_str()), c.continues);
+        Garden::instance().waitForSaves();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console);
+        if (!c.continues) {
+            EXPECT_EQ(gScreen, Title);
+            EXPECT_TRUE(aNewPlant());
+            EXPECT_TRUE(fs::is_empty(folder));
+            continue;
+        }
+        EXPECT_EQ(gScreen, Instructions);
+        EXPECT_EQ(stemBytes(), given);
+        EXPECT_EQ(readBytes(folder / kNewGarden), given) << "the copy is not saved at once";
+        click();
+        runFor(game, 500);
+        game.end();
+        EXPECT_EQ(readBytes(folder / kNewGarden), stemBytes());
+        EXPECT_NE(stemBytes(), given);
+    }
+    EXPECT_EQ(readBytes(elsewhere), given);
+    EXPECT_EQ(readBytes(broken), damaged);
+}
+
 // ---------------------------------------------------------------------------
 // Damaged gardens. The last garden is kOldGarden, made from this plant:
 //   0 root, 1 and 4 its shoots, 2 above 1, 3 above 2, 5 above 4.
