@@ -126,7 +126,7 @@ EM_JS(void, storeFile, (const char* pathText, int number), {
     var gardens = Module['gardens'];
     function failed(error) {
         var why = error && error.name == 'QuotaExceededError' ?
-            'no space is left for it in the browser\'s storage (QuotaExceededError)' : String(error);
+            "no space is left for it in the browser's storage (QuotaExceededError)" : String(error);
         out('\nCannot save the garden ' + path + ': ' + why + '; its last save stays as it was.');
     }
     if (!gardens.persistAsked && navigator.storage && navigator.storage.persist) {

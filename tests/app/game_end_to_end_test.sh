@@ -2,8 +2,8 @@
 # The whole game in a real window on a display of its own, played as a player
 # plays it and checked by what the player sees and hears: the start-up lines,
 # the two pages, the plant growing, budding and being cut, the selector ring,
-# zoom, edge scrolling, the fixed window size, the music, the three ways the
-# game is ended (its window closed, SIGINT, SIGTERM), and the garden kept
+# zoom, edge scrolling, the fixed window size, the music, the four ways the
+# game is ended (its window closed, SIGINT, SIGTERM, SIGHUP), and the garden kept
 # between runs: closed, started again and continued with c, the plant is on
 # screen as it was; a click starts a new garden beside it.
 #
@@ -709,7 +709,7 @@ wait_for_exit "SIGTERM"
 # ---------------------------------------------------------------------------
 mkdir -p "$keep/shipped"
 prepare_res "$keep/shipped"
-for signal in INT TERM; do
+for signal in INT TERM HUP; do
     behaviour "SIG$signal ends the game promptly, with the shipped res/ on the console"
     start_game "sig$signal" "$keep/shipped" SDL_AUDIODRIVER=dummy
     find_window
@@ -723,4 +723,4 @@ for signal in INT TERM; do
     [ ! -e "$keep/sig$signal.data" ] || fail "a garden was saved though none was begun"
 done
 
-pass "played for $played_s s: pages, growth, buds, cuts, ring, zoom, edge scrolling, window size, music, three ways to end, and the garden kept"
+pass "played for $played_s s: pages, growth, buds, cuts, ring, zoom, edge scrolling, window size, music, four ways to end, and the garden kept"
