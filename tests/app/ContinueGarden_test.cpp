@@ -188,7 +188,7 @@ TEST_F(GameWithGardens, AClickStartsANewGardenBesideTheOld) {
 // is said in one line and changes nothing.
 TEST_F(GameWithGardens, AGivenGardenFileGoesOnAsACopyAndIsNeverWritten) {
     startGame();
-    makeChild(makeChild(gPlant.roots[0], 80, 1), 100, 2);
+    makeChild(makeChild(gPlant.roots[0], 80, 1), 100, 1);
     const std::vector<uint8_t> given = encodeGarden(gPlant.roots);
     const fs::path elsewhere = fs::path(scratch.path("carried.garden"));
     writeBytes(elsewhere, given);
