@@ -32,6 +32,8 @@ class Garden {
     };
     // The title page's c.
     Continued continueLast(Plant& plant);
+    // Whether c has a garden to go on with (the page offers Continue then).
+    bool hasSaved() const;
     // The title page's click: the plant is a new garden, begun now.
     void beginNew();
     // Every playing frame: counts the time played and saves every 30 seconds of it.
