@@ -9,8 +9,8 @@
 //   taken off. A mouse or a pen reaches the game as GLUT would report it:
 //   presses on the canvas, drags anywhere while a button is held, plain
 //   movement over the canvas. A finger is turned into what a mouse does:
-//     - down, moving, up: the left button pressed, held while moving and
-//       released (a tap turns a page);
+//     - down, moving, up: the left button pressed where it landed, held
+//       while moving, and released (a tap turns a page);
 //     - held still for half a second, then moving: the right button held,
 //       which cuts (the page is told, to show it);
 //     - two fingers: pinching zooms a step each time their distance changes
@@ -18,9 +18,10 @@
 //       nothing buds or cuts until every finger is lifted;
 //     - once a finger lifts, the game is told that the pointer is gone, so
 //       nothing scrolls on and no ring is left where the finger was.
-//   A finger's press waits a tenth of a second, or until it moves, so that
-//   the first finger of a pinch buds nothing. Positions are in the canvas's
-//   pixels, rounded down, whatever size the page shows the canvas at.
+//   A finger's press waits until it moves or lifts, so that neither a hold
+//   nor the first finger of a pinch buds anything; meanwhile it is a pointer
+//   at rest. Positions are in the canvas's pixels, rounded down, whatever
+//   size the page shows the canvas at.
 // DEPENDENCIES: Emscripten's GLUT: its key handler (GLUT.onKeydown), which
 //   glutIgnoreKeyRepeat wraps, and its mouse and touch handlers, which are
 //   removed; the game's exported vizidevPressKey, vizidevPan and
@@ -35,24 +36,27 @@ mergeInto(LibraryManager.library, {
     listening: false,
 
     // Touch gestures, in CSS pixels and milliseconds.
-    PRESS_DELAY: 100,
     HOLD_TIME: 500,
     STILL_RADIUS: 10,
     PINCH_STEP: 7 / 6,
+    PARTNER_WAIT: 100,
 
-    fingers: {},     // pointerId -> {x, y}: client position
+    fingers: {},     // pointerId -> {x, y, time, fresh}: client position, when it
+                     // last moved, and whether a pinch has not yet seen that
     fingerCount: 0,
     // none: no finger; waiting: one finger down, not yet pressed; pressing:
-    // the left button held; cutting: the right button held; pinching: two
-    // fingers; lifting: a gesture ended, waiting for the last finger to lift.
+    // the left button held; cutting: held still long enough to cut, and the
+    // right button held once it moves; pinching: two fingers; lifting: a
+    // gesture ended, waiting for the last finger to lift.
     mode: 'none',
     primary: -1,     // the finger that acts as the mouse
     downAt: null,    // where it landed (client position)
     still: false,    // it has not left the still radius since landing
-    pressTimer: 0,
+    rightHeld: false,
     holdTimer: 0,
     pinchFrom: 0,    // the fingers' distance at the last zoom step
     panFrom: null,   // their midpoint at the last pan
+    pinchFrame: 0,   // the frame that will act on the fingers' moves
 
     listen: function() {
       if (GlutPointer.listening) return;
@@ -157,13 +161,17 @@ mergeInto(LibraryManager.library, {
         Module['canvas'].setPointerCapture(event.pointerId);
       } catch (e) {}
       if (!(event.pointerId in GlutPointer.fingers)) GlutPointer.fingerCount += 1;
-      GlutPointer.fingers[event.pointerId] = {x: event.clientX, y: event.clientY};
+      GlutPointer.fingers[event.pointerId] =
+          {x: event.clientX, y: event.clientY, time: event.timeStamp, fresh: false};
       if (GlutPointer.fingerCount == 1 && GlutPointer.mode == 'none') {
         GlutPointer.mode = 'waiting';
         GlutPointer.primary = event.pointerId;
-        GlutPointer.downAt = {x: event.clientX, y: event.clientY};
+        GlutPointer.downAt = {x: event.clientX, y: event.clientY, time: event.timeStamp};
         GlutPointer.still = true;
-        GlutPointer.pressTimer = setTimeout(GlutPointer.pressFinger, GlutPointer.PRESS_DELAY);
+        GlutPointer.rightHeld = false;
+        // Where the finger is, as a pointer at rest: the ring, and the edge
+        // scrolling while it stays in a band.
+        GlutPointer.motion(false, event.clientX, event.clientY);
         GlutPointer.holdTimer = setTimeout(GlutPointer.holdFinger, GlutPointer.HOLD_TIME);
       } else if (GlutPointer.fingerCount == 2 && GlutPointer.mode != 'pinching') {
         GlutPointer.startPinch();
@@ -176,9 +184,14 @@ mergeInto(LibraryManager.library, {
       event.preventDefault();
       finger.x = event.clientX;
       finger.y = event.clientY;
-      var mode = GlutPointer.mode;
-      if (mode == 'pinching') {
-        GlutPointer.movePinch();
+      finger.time = event.timeStamp;
+      finger.fresh = true;
+      if (GlutPointer.mode == 'pinching') {
+        // Once a frame, when every finger has moved: one finger's move alone
+        // would read as a pinch.
+        if (!GlutPointer.pinchFrame) {
+          GlutPointer.pinchFrame = requestAnimationFrame(GlutPointer.onPinchFrame);
+        }
         return;
       }
       if (event.pointerId != GlutPointer.primary) return;
@@ -189,7 +202,8 @@ mergeInto(LibraryManager.library, {
         if (dx * dx + dy * dy <= GlutPointer.STILL_RADIUS * GlutPointer.STILL_RADIUS) return;
         GlutPointer.still = false;
         clearTimeout(GlutPointer.holdTimer);
-        if (mode == 'waiting') GlutPointer.pressFinger();
+        if (GlutPointer.mode == 'waiting') GlutPointer.pressFinger();
+        if (GlutPointer.mode == 'cutting') GlutPointer.pressRight();
       }
       if (GlutPointer.mode == 'pressing' || GlutPointer.mode == 'cutting') {
         GlutPointer.motion(true, finger.x, finger.y);
@@ -199,11 +213,20 @@ mergeInto(LibraryManager.library, {
     fingerUp: function(event) {
       if (!(event.pointerId in GlutPointer.fingers)) return;
       event.preventDefault();
+      if (GlutPointer.pinchFrame) GlutPointer.movePinch();
       delete GlutPointer.fingers[event.pointerId];
       GlutPointer.fingerCount -= 1;
       var mode = GlutPointer.mode;
       if (event.pointerId == GlutPointer.primary) {
-        if (mode == 'waiting') GlutPointer.pressFinger();  // a tap
+        // A finger that never moved is a tap, unless it was held: a busy
+        // page may see the hold's timer before the lift that came first.
+        var tap = GlutPointer.still && (mode == 'waiting' ||
+            event.timeStamp - GlutPointer.downAt.time < GlutPointer.HOLD_TIME);
+        if (tap) {
+          GlutPointer.mode = 'waiting';
+          GlutPointer.tellPage('vizidevcutting', false);
+          GlutPointer.pressFinger();
+        }
         GlutPointer.release(event.clientX, event.clientY);
         GlutPointer.mode = 'lifting';
       } else if (mode == 'pinching') {
@@ -216,26 +239,25 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // The finger acts as the left button, where it landed.
+    // The finger acts as the left button, pressed where it landed.
     pressFinger: function() {
-      if (GlutPointer.mode != 'waiting') return;
-      clearTimeout(GlutPointer.pressTimer);
       GlutPointer.mode = 'pressing';
       var at = GlutPointer.downAt;
-      GlutPointer.motion(false, at.x, at.y);
       GlutPointer.mouse(0, 0 /* GLUT_DOWN */, at.x, at.y);
     },
 
-    // Held still: from now on the finger acts as the right button.
+    // Held still: the finger cuts once it moves, as the right button held
+    // does; it presses that button then, so a hold alone changes nothing.
     holdFinger: function() {
-      if (!GlutPointer.still) return;
-      if (GlutPointer.mode == 'waiting') GlutPointer.pressFinger();
-      if (GlutPointer.mode != 'pressing') return;
-      var finger = GlutPointer.fingers[GlutPointer.primary];
-      GlutPointer.mouse(0, 1 /* GLUT_UP */, finger.x, finger.y);
-      GlutPointer.mouse(2, 0 /* GLUT_DOWN */, finger.x, finger.y);
+      if (!GlutPointer.still || GlutPointer.mode != 'waiting') return;
       GlutPointer.mode = 'cutting';
       GlutPointer.tellPage('vizidevcutting', true);
+    },
+
+    pressRight: function() {
+      var finger = GlutPointer.fingers[GlutPointer.primary];
+      GlutPointer.rightHeld = true;
+      GlutPointer.mouse(2, 0 /* GLUT_DOWN */, finger.x, finger.y);
     },
 
     // Lets go of whichever button the finger held, and tells the game that
@@ -244,7 +266,8 @@ mergeInto(LibraryManager.library, {
       if (GlutPointer.mode == 'pressing') {
         GlutPointer.mouse(0, 1 /* GLUT_UP */, clientX, clientY);
       } else if (GlutPointer.mode == 'cutting') {
-        GlutPointer.mouse(2, 1 /* GLUT_UP */, clientX, clientY);
+        if (GlutPointer.rightHeld) GlutPointer.mouse(2, 1 /* GLUT_UP */, clientX, clientY);
+        GlutPointer.rightHeld = false;
         GlutPointer.tellPage('vizidevcutting', false);
       }
       GlutPointer.clearTimers();
@@ -252,7 +275,6 @@ mergeInto(LibraryManager.library, {
     },
 
     clearTimers: function() {
-      clearTimeout(GlutPointer.pressTimer);
       clearTimeout(GlutPointer.holdTimer);
     },
 
@@ -266,12 +288,35 @@ mergeInto(LibraryManager.library, {
       GlutPointer.release(primary.x, primary.y);
       GlutPointer.mode = 'pinching';
       var f = GlutPointer.twoFingers();
+      f[0].fresh = false;
+      f[1].fresh = false;
       GlutPointer.pinchFrom = Math.hypot(f[1].x - f[0].x, f[1].y - f[0].y);
       GlutPointer.panFrom = {x: (f[0].x + f[1].x) / 2, y: (f[0].y + f[1].y) / 2};
     },
 
-    movePinch: function() {
+    // A frame's worth of moves. A busy page may see one finger's move a
+    // frame before the other's, which alone would read as a pinch: a finger
+    // that moved waits for its partner unless the partner stands still.
+    onPinchFrame: function() {
+      GlutPointer.pinchFrame = 0;
       var f = GlutPointer.twoFingers();
+      if (GlutPointer.mode == 'pinching' && f[0].fresh != f[1].fresh) {
+        var other = f[0].fresh ? f[1] : f[0];
+        if (performance.now() - other.time < GlutPointer.PARTNER_WAIT) {
+          GlutPointer.pinchFrame = requestAnimationFrame(GlutPointer.onPinchFrame);
+          return;
+        }
+      }
+      GlutPointer.movePinch();
+    },
+
+    movePinch: function() {
+      cancelAnimationFrame(GlutPointer.pinchFrame);
+      GlutPointer.pinchFrame = 0;
+      if (GlutPointer.mode != 'pinching') return;
+      var f = GlutPointer.twoFingers();
+      f[0].fresh = false;
+      f[1].fresh = false;
       var distance = Math.hypot(f[1].x - f[0].x, f[1].y - f[0].y);
       var step = GlutPointer.PINCH_STEP;
       var press = Module['_vizidevPressKey'];

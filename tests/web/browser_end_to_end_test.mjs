@@ -927,7 +927,8 @@ async function turnPagesByTaps(device) {
 const rootBase = { x: 400, y: 646 };
 async function cutToRoot(device, name, at = rootBase) {
     // Touch and hold still, then drag: the finger cuts.
-    await device.gesture([[[at.x, at.y], [at.x + 1, at.y - 1], [at.x, at.y - 2], [at.x + 1, at.y - 3]]], { holdMs: 800 });
+    // Up the root's stalk, further than a finger trembles, and back.
+    await device.gesture([[[at.x, at.y], [at.x, at.y - 26], [at.x + 1, at.y - 12], [at.x, at.y - 2]]], { holdMs: 800 });
     let root;
     await poll('a hold-then-drag at the root does not cut back to the root (the hold never turns into cutting)', async () => {
         root = dark(await device.shot(name));
@@ -943,16 +944,12 @@ async function playWithFingers(device, url, { full }) {
     await checkFits(device);
     await turnPagesByTaps(device);
 
-    behaviour(`${device.name}: the plant grows, then a hold-then-drag at the root cuts back to the root`);
-    await poll('no grown plant at the root', async () => {
+    behaviour(`${device.name}: the root grows; a tap near it buds it`);
+    await poll('no grown root', async () => {
         const a = dark(await device.shot('growing'));
         seen = `plant pixels ${a.count}, rows ${a.top}-${a.bottom}`;
-        return a.count > 0 && a.bottom >= 640 && a.bottom - a.top >= 60;
+        return a.count > 0 && a.bottom >= 640 && a.bottom - a.top >= 18;
     });
-    const cutShot = async () => device.shot('cut');
-    await cutToRoot(device, 'cut');
-
-    behaviour(`${device.name}: a one-finger drag buds along its path, far more than a tap at its start`);
     const start = { x: 400, y: 600 };
     const grownAfter = async (name) => {
         await sleep(1500);
@@ -960,9 +957,15 @@ async function playWithFingers(device, url, { full }) {
     };
     await device.tap(start.x, start.y);
     const afterTap = await grownAfter('after-tap');
-    await cutToRoot(device, 'cut-after-tap');
+
+    behaviour(`${device.name}: a hold-then-drag at the root cuts back to the root`);
+    await cutToRoot(device, 'cut');
+
+    behaviour(`${device.name}: a one-finger drag buds along its path, far more than a tap at its start`);
+    // Its first step is already further than a finger trembles: a busy page
+    // may see the next one only after the time a hold takes.
     const path = [];
-    for (let step = 0; step <= 25; ++step) path.push([start.x + (step % 3) - 1, start.y - step * 12]);
+    for (let step = 0; step <= 25; ++step) path.push([start.x + (step % 3) - 1, start.y - (step ? 24 + step * 12 : 0)]);
     await device.gesture([path], { stepMs: 40 });
     const afterDrag = await grownAfter('after-drag');
     console.log(`plant pixels 1.5 s after a tap: ${afterTap}; after a drag from the same place: ${afterDrag}`);
@@ -970,7 +973,7 @@ async function playWithFingers(device, url, { full }) {
         fail(`a drag is reported as a move with no button: ${afterDrag} plant pixels after the drag, ${afterTap} after a tap`);
     const root = await cutToRoot(device, 'root-alone');
     if (!full) return;
-    const rootShot = await cutShot();
+    const rootShot = await device.shot('root-alone');
 
     // The root alone, as the first test measured it: stalk from y = 3.75.
     const rootX = view.cx + ((root.left + root.right + 1) / 2 - 400) * view.h / 400;
@@ -1016,12 +1019,14 @@ async function playWithFingers(device, url, { full }) {
     scale === 1 || fail(`the pinch zoomed the page instead of the game: its scale is ${scale}`);
 
     behaviour(`${device.name}: two fingers moved together pan the view with them, and stop at the world's edge`);
+    // Far enough apart, and in steps small enough, that one finger's step
+    // seen a frame before the other's is no pinch.
     const drag2 = (dx, dy, steps = 10) => {
         const a = [];
         const b = [];
         for (let i = 0; i <= steps; ++i) {
-            a.push([340 + (dx * i) / steps, 400 + (dy * i) / steps]);
-            b.push([460 + (dx * i) / steps, 400 + (dy * i) / steps]);
+            a.push([250 + (dx * i) / steps, 400 + (dy * i) / steps]);
+            b.push([550 + (dx * i) / steps, 400 + (dy * i) / steps]);
         }
         return [a, b];
     };
@@ -1029,7 +1034,7 @@ async function playWithFingers(device, url, { full }) {
     view.cx -= (120 * view.h) / 400;
     clampView();
     await poll('two fingers moved right did not pan the view by as much', rootAt('panned'));
-    for (let i = 0; i < 3; ++i) await device.gesture(drag2(300, 0));
+    for (let i = 0; i < 5; ++i) await device.gesture(drag2(200, 0));
     view.cx = -16;
     clampView();
     await poll('the view did not stop at the world\'s left edge', async () => {
@@ -1070,7 +1075,9 @@ async function playWithFingers(device, url, { full }) {
         const now = await baseColumn('edge-still');
         now === last || fail(`a lifted finger keeps scrolling: the root's base moved on from column ${last} to ${now}`);
     }
-    last < col(-16 + view.h) - 5 || fail(`the view reached the world's edge, which says nothing: column ${last}`);
+    const atEdge = 400 + ((rootX - (-16 + view.h)) * 400) / view.h;
+    last < atEdge - 5 || fail(`the view reached the world's edge, which says nothing: the root's base at column ${last}`);
+    view.cx -= ((last - before) * view.h) / 400;
 
     behaviour(`${device.name}: Mute silences the output, a hidden page pauses the music and a shown page resumes it`);
     await poll('no music after the first taps', async () => {
