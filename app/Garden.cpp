@@ -171,6 +171,11 @@ void Garden::open(const std::string& folder_) {
     sincePlayedSave = 0;
 }
 
+bool Garden::hasSaved() const {
+    std::string last, error;
+    return !folder.empty() && findLastGarden(folder, last, error) && !last.empty();
+}
+
 Garden::Continued Garden::continueLast(Plant& plant) {
     if (folder.empty()) {
         return Continued::NothingSaved;

@@ -43,6 +43,8 @@ class Garden {
     bool continueCopy(const std::vector<uint8_t>& bytes, Plant& plant, std::string& problem);
     // The same, reading the file at path first.
     bool continueFile(const std::string& path, Plant& plant, std::string& problem);
+    // Whether c has a garden to go on with (the page offers Continue then).
+    bool hasSaved() const;
     // The title page's click: the plant is a new garden, begun now.
     void beginNew();
     // Another copy of the game keeps the file this garden is saved in (a

@@ -7,8 +7,12 @@
 //   browser at once, which then calls the callbacks; the game's objects live
 //   on in static storage. Closing the tab ends the game without any exit:
 //   the garden is saved when the page is hidden, which comes first.
+//   The page's controls and gestures reach the game through the exported
+//   vizidev* functions below; the game tells the page, after each frame in
+//   which it changed, its screen, whether a garden can be continued and
+//   whether the sound is muted (a "vizidevstate" event on the canvas).
 // DEPENDENCIES: Emscripten's GLUT, with what app/glut_web.js mends in it
-//   (key repeat, the pointer's position in motion callbacks).
+//   (key repeat, Pointer Events for mouse, pen and touch).
 #include <GL/glut.h>
 #include <emscripten.h>
 
@@ -22,8 +26,10 @@
 #include "app/Garden.h"
 #include "app/GardenDisk.h"
 #include "app/Screen.h"
+#include "audio/SoundSystem.h"
 #include "plant/GardenFile.h"
 #include "plant/Plant.h"
+#include "view/Camera.h"
 #include "view/InputController.h"
 
 namespace {
@@ -38,19 +44,59 @@ EM_JS(void, saveWhenHidden, (), {
         }
     });
 });
+
+EM_JS(void, tellPageState, (int screen, int canContinue, int muted), {
+    Module['canvas'].dispatchEvent(new CustomEvent('vizidevstate', {
+        detail: {screen: ['title', 'instructions', 'playing'][screen] || 'title',
+                 canContinue: canContinue != 0, muted: muted != 0}
+    }));
+});
 // clang-format on
+
+struct PageState {
+    int screen = -1;
+    bool canContinue = false;
+    bool muted = false;
+};
+
+PageState gToldPage;
 
 }  // namespace
 
-// What the page asks of the game, all here: the page's script calls these.
+// A frame, then what the page shows beside it, when that changed.
+void onDisplayForPage() {
+    onDisplay();
+    PageState now;
+    now.screen = gScreen;
+    // Only the title page offers to continue; the folder is read there alone.
+    now.canContinue = gScreen == Title && Garden::instance().hasSaved();
+    now.muted = SoundSystem::instance().isMuted();
+    if (now.screen != gToldPage.screen || now.canContinue != gToldPage.canContinue ||
+        now.muted != gToldPage.muted) {
+        gToldPage = now;
+        tellPageState(now.screen, now.canContinue ? 1 : 0, now.muted ? 1 : 0);
+    }
+}
+
+// A control on the page that does what a key does.
+extern "C" EMSCRIPTEN_KEEPALIVE void vizidevPressKey(int key) {
+    InputController::instance().keyboard(static_cast<unsigned char>(key), 0, 0);
+}
+
+// Two fingers moved together by dx, dy canvas pixels.
+extern "C" EMSCRIPTEN_KEEPALIVE void vizidevPan(double dx, double dy) {
+    Camera::instance().pan(dx, dy);
+}
+
+// The last finger lifted.
+extern "C" EMSCRIPTEN_KEEPALIVE void vizidevPointerGone() {
+    InputController::instance().pointerGone();
+}
+
+// What else the page asks of the game: its script calls these.
 
 extern "C" EMSCRIPTEN_KEEPALIVE void vizidevPageHidden() {
     Garden::instance().saveIfPlayed(gPlant);
-}
-
-// A button that does what a key does.
-extern "C" EMSCRIPTEN_KEEPALIVE void vizidevPressKey(int key) {
-    InputController::instance().keyboard(static_cast<unsigned char>(key), 0, 0);
 }
 
 // Save garden to a file: the garden being played as a garden file's bytes,
@@ -113,6 +159,7 @@ int main(int argc, char** argv) {
     saveWhenHidden();
 
     registerCallbacks();
+    glutDisplayFunc(onDisplayForPage);
 
     glutMainLoop();
     return 0;

@@ -27,3 +27,10 @@ bool pauseAudioChannel(uint32_t channel);
 // goes on undisturbed. One stream sounds at a time, so playing another one
 // first pauses the one that sounds.
 bool playAudioChannel(uint32_t channel);
+
+// Silences everything the output plays, or lets it sound again; streams go
+// on meanwhile. Kept while the output is closed and applied when it opens.
+void setAudioMuted(bool muted);
+// Whether the output is muted: in a browser as the player last left it, on
+// the desktop not until setAudioMuted.
+bool audioMuted();

@@ -41,6 +41,7 @@ bool gOutputOpen = false;
 std::vector<Mix_Chunk*>& gSamples = *new std::vector<Mix_Chunk*>();
 std::vector<AudioStream>& gStreams = *new std::vector<AudioStream>();
 uint32_t gSounding = 0;  // the stream that holds the music slot, or 0
+bool gMuted = false;
 
 uint32_t makeHandle(uint32_t kind, size_t index) {
     return kind | static_cast<uint32_t>(index + 1);
@@ -134,6 +135,9 @@ bool openAudioOutput(int frequency) {
     } else {
         gOutputOpen = openOnFirstWorkingDriver(frequency);
     }
+    if (gOutputOpen) {
+        setAudioMuted(gMuted);
+    }
     return gOutputOpen;
 }
 
@@ -200,4 +204,19 @@ bool playAudioChannel(uint32_t channel) {
     }
     gSounding = channel;
     return true;
+}
+
+void setAudioMuted(bool muted) {
+    gMuted = muted;
+    if (!gOutputOpen) {
+        return;
+    }
+    // Volumes, not pauses: the music keeps its place in time while silent.
+    const int volume = muted ? 0 : MIX_MAX_VOLUME;
+    Mix_VolumeMusic(volume);
+    Mix_Volume(-1, volume);
+}
+
+bool audioMuted() {
+    return gMuted;
 }

@@ -20,6 +20,8 @@ uint32_t webAudioLoadSample(const char* path);
 uint32_t webAudioCreateStream(const char* path, int loop);
 int webAudioPause(uint32_t channel);
 int webAudioPlay(uint32_t channel);
+void webAudioSetMuted(int muted);
+int webAudioMuted();
 }
 
 bool openAudioOutput(int frequency) {
@@ -40,4 +42,12 @@ bool pauseAudioChannel(uint32_t channel) {
 
 bool playAudioChannel(uint32_t channel) {
     return webAudioPlay(channel) != 0;
+}
+
+void setAudioMuted(bool muted) {
+    webAudioSetMuted(muted ? 1 : 0);
+}
+
+bool audioMuted() {
+    return webAudioMuted() != 0;
 }

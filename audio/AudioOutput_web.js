@@ -26,6 +26,9 @@ mergeInto(LibraryManager.library, {
     samples: [],
     streams: [],
     sounding: 0,  // the stream that holds the output, or 0
+    // Kept in the page's local storage, so that a reload stays silent.
+    muted: false,
+    mutedKey: 'vizidev-muted',
 
     // Handles carry their kind in the top byte, as on the desktop: the rest
     // is the table index plus one.
@@ -122,7 +125,7 @@ mergeInto(LibraryManager.library, {
     // starts there.
     onFirstInput: function() {
       if (WebAudio.context) {
-        if (WebAudio.context.state != 'running') WebAudio.context.resume();
+        if (WebAudio.context.state == 'suspended' && !document.hidden) WebAudio.context.resume();
         return;
       }
       var Context = WebAudio.contextClass();
@@ -133,13 +136,40 @@ mergeInto(LibraryManager.library, {
       }
       var context = WebAudio.context;
       WebAudio.master = context.createGain();
+      WebAudio.master.gain.value = WebAudio.muted ? 0 : 1;
       WebAudio.tap = context.createAnalyser();
       WebAudio.tap.fftSize = 2048;
       WebAudio.master.connect(WebAudio.tap);
       WebAudio.tap.connect(context.destination);
-      if (context.state != 'running') context.resume();
+      if (context.state != 'running' && !document.hidden) context.resume();
       var sounding = WebAudio.stream(WebAudio.sounding);
       if (sounding && sounding.playing) WebAudio.start(sounding);
+    },
+
+    // A hidden page (another tab, a locked phone) holds the music where it
+    // is; shown again, it goes on from there.
+    onVisibilityChange: function() {
+      var context = WebAudio.context;
+      if (!context || context.state == 'closed') return;
+      if (document.hidden) {
+        context.suspend();
+      } else {
+        context.resume();
+      }
+    },
+
+    setMuted: function(muted) {
+      WebAudio.muted = muted;
+      try {
+        if (muted) {
+          localStorage.setItem(WebAudio.mutedKey, '1');
+        } else {
+          localStorage.removeItem(WebAudio.mutedKey);
+        }
+      } catch (e) {
+        // Storage may be turned off: the choice then lasts as long as the page.
+      }
+      if (WebAudio.master) WebAudio.master.gain.value = muted ? 0 : 1;
     },
 
     // Seconds into the stream's buffer.
@@ -192,9 +222,17 @@ mergeInto(LibraryManager.library, {
     if (!WebAudio.opened) {
       WebAudio.opened = true;
       WebAudio.frequency = frequency;
-      ['mousedown', 'keydown', 'touchend'].forEach(function(type) {
+      try {
+        WebAudio.muted = localStorage.getItem(WebAudio.mutedKey) == '1';
+      } catch (e) {
+        WebAudio.muted = false;
+      }
+      // Each event that lets a page make sound: a mouse press, a finger
+      // lifted, a key.
+      ['pointerdown', 'pointerup', 'mousedown', 'keydown', 'touchend'].forEach(function(type) {
         window.addEventListener(type, WebAudio.onFirstInput, true);
       });
+      document.addEventListener('visibilitychange', WebAudio.onVisibilityChange);
     }
     return 1;
   },
@@ -243,5 +281,17 @@ mergeInto(LibraryManager.library, {
     WebAudio.sounding = handle;
     WebAudio.start(s);
     return 1;
+  },
+
+  webAudioSetMuted__deps: ['$WebAudio'],
+  webAudioSetMuted__sig: 'vi',
+  webAudioSetMuted: function(muted) {
+    WebAudio.setMuted(muted != 0);
+  },
+
+  webAudioMuted__deps: ['$WebAudio'],
+  webAudioMuted__sig: 'i',
+  webAudioMuted: function() {
+    return WebAudio.muted ? 1 : 0;
   },
 });

@@ -34,3 +34,11 @@ int SoundSystem::playTrack(int track, bool loop) {
     pauseAudioChannel(previous);
     return playAudioChannel(stream) ? 1 : 0;
 }
+
+void SoundSystem::setMuted(bool muted) {
+    setAudioMuted(muted);
+}
+
+bool SoundSystem::isMuted() const {
+    return audioMuted();
+}

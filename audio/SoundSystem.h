@@ -16,6 +16,10 @@ class SoundSystem {
     // whether it plays. A track outside the table changes nothing.
     int playTrack(int track, bool loop);
 
+    // Mutes or unmutes the music and the effect together (the m key).
+    void setMuted(bool muted);
+    bool isMuted() const;
+
     static constexpr int kTrackCount = 1;
     static constexpr int kPathSize = 260;  // characters, the terminating NUL included
 

@@ -162,21 +162,22 @@ make_images() {
         'The black ring|Marks the stem nearest the pointer.'
         'Pointer at a window edge|Scrolls the view that way.'
         'Keys w and s|w zooms out, s zooms in.'
+        'Key m|Mutes the music and sounds, or unmutes them.'
         'Key c, on the title page|Continues your last garden as you left it.'
     )
     local y=220 i=0 label text h1 h2 lines=()
     for row in "${rows[@]}"; do
         label=${row%%|*}
         text=${row#*|}
-        convert -background none -size 290x -font "$sans_bold" -pointsize 31 -fill "$ink" \
+        convert -background none -size 290x -font "$sans_bold" -pointsize 28 -fill "$ink" \
             "caption:$label" "$work/label-$i.png"
-        convert -background none -size 570x -font "$sans" -pointsize 31 -fill '#1b1b1b' \
+        convert -background none -size 570x -font "$sans" -pointsize 28 -fill '#1b1b1b' \
             "caption:$text" "$work/text-$i.png"
         lines+=("$work/label-$i.png" -geometry +96+$y -composite
             "$work/text-$i.png" -geometry +396+$y -composite)
         h1=$(convert "$work/label-$i.png" -format %h info:)
         h2=$(convert "$work/text-$i.png" -format %h info:)
-        y=$((y + (h1 > h2 ? h1 : h2) + 36))
+        y=$((y + (h1 > h2 ? h1 : h2) + 22))
         i=$((i + 1))
     done
     convert "$work/help-bg.png" \

@@ -62,10 +62,17 @@ double Camera::halfExtent() const {
 
 void Camera::scroll(float dt) {
     offsetZ += dt * scrollVelocityZ;
-    double cx = -(offsetX + dt * scrollVelocityX);
-    double cy = -(offsetY + dt * scrollVelocityY);
-    const float h = static_cast<float>(halfExtent());
+    clampCentre(-(offsetX + dt * scrollVelocityX), -(offsetY + dt * scrollVelocityY));
+}
 
+void Camera::pan(double dx, double dy) {
+    // Half the window's height spans the half extent, on both axes.
+    const double unitsPerPixel = halfExtent() / (windowHeight / 2);
+    clampCentre(-(offsetX + dx * unitsPerPixel), -(offsetY - dy * unitsPerPixel));
+}
+
+void Camera::clampCentre(double cx, double cy) {
+    const float h = static_cast<float>(halfExtent());
     const World& world = World::instance();
     if (world.right - world.left < 2.0 * h) {
         cx = (world.right + world.left) * 0.5;

@@ -13,6 +13,10 @@ class Camera {
     double getOffsetY() const { return offsetY; }
     void scroll(float dt);
     void edgeScroll(float x, float y, bool suppressScroll);
+    // Moves the scene with a drag of dx, dy window pixels (y down), so that
+    // the world under the pointer follows it; held inside the world as
+    // scrolling is.
+    void pan(double dx, double dy);
 
     // 800 by 800 from the start, so a pointer event before the first reshape
     // maps as every later one does.
@@ -25,4 +29,8 @@ class Camera {
     float scrollVelocityX = 0;  // world units per second
     float scrollVelocityY = 0;
     float scrollVelocityZ = 0;
+
+  private:
+    // Sets the view centre to (cx, cy), held inside the world's bounds.
+    void clampCentre(double cx, double cy);
 };

@@ -5,6 +5,7 @@
 #include "app/Garden.h"
 #include "app/GardenDisk.h"
 #include "app/Screen.h"
+#include "audio/SoundSystem.h"
 #include "plant/Plant.h"
 #include "view/Camera.h"
 
@@ -13,7 +14,7 @@ InputController& InputController::instance() {
     return controller;
 }
 
-void InputController::mouse(int button, int state, int, int) {
+void InputController::mouse(int button, int state, int x, int y) {
     // GLUT reports wheel steps as buttons 3 and up; they have no state here
     // and do nothing, not even turn a page.
     if (button < GLUT_LEFT_BUTTON || button > GLUT_RIGHT_BUTTON) {
@@ -22,6 +23,10 @@ void InputController::mouse(int button, int state, int, int) {
     // Recorded before a page turn, so a button held from that press counts as
     // held for the following motion.
     buttons[button] = static_cast<int16_t>(state);
+    if (button == GLUT_MIDDLE_BUTTON && state == GLUT_DOWN) {
+        panFromX = x;
+        panFromY = y;
+    }
 
     if (state == GLUT_DOWN) {
         if (gScreen == Title) {
@@ -46,6 +51,8 @@ void InputController::keyboard(unsigned char key, int, int) {
         Camera::instance().move(0, 0, -0.5);  // eye away from the scene: zoom out
     } else if (key == 's') {
         Camera::instance().move(0, 0, 0.5);
+    } else if (key == 'm') {
+        SoundSystem::instance().setMuted(!SoundSystem::instance().isMuted());
     } else if (key == 'c' && gScreen == Title) {
         // In the browser the gardens may not have been read yet, or another
         // tab may have saved since: c acts once they are read afresh.
@@ -69,6 +76,12 @@ void InputController::motion(int x, int y) {
     const bool leftDown = buttons[GLUT_LEFT_BUTTON] == GLUT_DOWN;
     const bool rightDown = buttons[GLUT_RIGHT_BUTTON] == GLUT_DOWN && !leftDown;
     gPlant.drag(worldX, worldY, leftDown, rightDown);
+    // The middle button alone drags the scene along with the pointer.
+    if (buttons[GLUT_MIDDLE_BUTTON] == GLUT_DOWN && !leftDown && !rightDown) {
+        Camera::instance().pan(x - panFromX, y - panFromY);
+        panFromX = x;
+        panFromY = y;
+    }
     // Unclamped: beyond the window the scroll runs faster. Cutting holds the view still.
     Camera::instance().edgeScroll(static_cast<float>(x), static_cast<float>(y), rightDown);
 }
@@ -77,6 +90,11 @@ void InputController::passiveMotion(int x, int y) {
     mapPointer(x, y);
     gPlant.drag(worldX, worldY, false, false);
     Camera::instance().edgeScroll(static_cast<float>(x), static_cast<float>(y), false);
+}
+
+void InputController::pointerGone() {
+    gPlant.hovered = nullptr;
+    Camera::instance().edgeScroll(0, 0, true);
 }
 
 void InputController::mapPointer(double x, double y) {

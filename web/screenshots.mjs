@@ -1,6 +1,7 @@
 // Plays the web build for a moment in headless Chromium and keeps pictures of
 // it: the title page, the instructions page and a grown plant on the canvas,
-// and the whole page with the plant for the README (browser.png).
+// and the whole page with the plant for the README (browser.png), and the
+// whole screen of two phones and a tablet played with a finger.
 // Usage: node web/screenshots.mjs ADDRESS [FOLDER]   (default folder: docs/)
 // with the build served at ADDRESS (scripts/web.sh prints it).
 import { createRequire } from 'node:module';
@@ -62,5 +63,44 @@ await at(472, 380);
 await sleep(400);
 await page.screenshot({ path: join(folder, 'browser-playing.png'), clip });
 await page.screenshot({ path: join(folder, 'browser.png') });
+
+// The whole screen of a phone held both ways and of a tablet, played with a
+// finger: taps through the pages, then drags up the stem.
+for (const [name, width, height] of [['phone-portrait', 390, 844], ['phone-landscape', 844, 390], ['tablet', 820, 1180]]) {
+    const context = await browser.createBrowserContext();
+    const phone = await context.newPage();
+    await phone.setViewport({ width, height, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+    let ready = false;
+    phone.on('console', (message) => { if (message.text() === 'Loading sounds...done.') ready = true; });
+    await phone.goto(address);
+    while (!ready) await sleep(50);
+    await sleep(1000);
+    const box = await phone.evaluate(() => {
+        const b = document.getElementById('canvas').getBoundingClientRect();
+        return { x: b.left, y: b.top, side: b.width };
+    });
+    const spot = (x, y) => ({ x: box.x + (x * box.side) / 800, y: box.y + (y * box.side) / 800 });
+    const tap = async (x, y) => {
+        const p = spot(x, y);
+        await phone.touchscreen.touchStart(p.x, p.y);
+        await phone.touchscreen.touchEnd();
+        await sleep(500);
+    };
+    await tap(400, 400);
+    await tap(400, 400);
+    for (const y of [630, 600, 570]) await tap(400, y);
+    const from = spot(400, 560);
+    await phone.touchscreen.touchStart(from.x, from.y);
+    for (let step = 1; step <= 12; ++step) {
+        const p = spot(360 + step * 7, 560 - step * 12);
+        await phone.touchscreen.touchMove(p.x, p.y);
+        await sleep(60);
+    }
+    await phone.touchscreen.touchEnd();
+    await sleep(3000);
+    await phone.screenshot({ path: join(folder, `${name}.png`) });
+    await context.close();
+}
 await browser.close();
-console.log(`pictures in ${folder}: browser-title.png browser-instructions.png browser-playing.png browser.png`);
+console.log(`pictures in ${folder}: browser-title.png browser-instructions.png browser-playing.png browser.png ` +
+    'phone-portrait.png phone-landscape.png tablet.png');

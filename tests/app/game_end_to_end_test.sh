@@ -433,7 +433,10 @@ poll "the ring did not come back with plain movement" same_as ring-back after-re
 behaviour "a drag with the middle button marks the nearest stem as plain movement does"
 xdotool mousedown 3 mousemove --window "$wid" 402 402
 poll "a right drag does not hide the ring" same_as ring-off-again ring-off
-xdotool mouseup 3 mousedown 2 mousemove --window "$wid" 400 400
+# Pressed where the ring showed, moved and back: the view moves with the
+# pointer and ends where it was, away from the world's right edge.
+xdotool mouseup 3 mousemove --window "$wid" 400 400 mousedown 2 \
+    mousemove --window "$wid" 401 400 mousemove --window "$wid" 400 400
 poll "no ring during the drag" same_as middle-drag after-resize
 xdotool mouseup 2
 
@@ -497,6 +500,26 @@ xdotool mousemove --window "$wid" 400 400
 poll "the ring did not come back" same_as ring-again after-resize
 
 # ---------------------------------------------------------------------------
+behaviour "a drag with the middle button moves the view with the pointer"
+xdotool mousemove --window "$wid" 300 400 mousedown 2 mousemove --window "$wid" 360 400 \
+    mousemove --window "$wid" 420 400
+cx=$(calc "$cx - 120 * $h / 400")
+clamp_view
+poll "the root did not move with the pointer" root_in_view middle-pan
+xdotool mouseup 2
+
+behaviour "dragged on with the middle button, the view stops at the world's left edge"
+# Between the edge bands, so that edge scrolling plays no part.
+for _ in $(seq "$(icalc "32 / $h + 1")"); do
+    xdotool mousemove --window "$wid" 200 400 mousedown 2 mousemove --window "$wid" 400 400 \
+        mousemove --window "$wid" 600 400 mouseup 2
+done
+poll "the view did not reach the world's left edge" reaches_edge left
+cx=-16
+clamp_view
+poll "the root is not where this view puts it" root_in_view middle-pan-edge
+
+# ---------------------------------------------------------------------------
 behaviour "music plays from start-up"
 track="$keep/play/res/audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3"
 lame --decode --quiet "$track" "$keep/track.wav" || fail "lame cannot decode the music file"
@@ -516,6 +539,33 @@ echo "$seen"
 holds "$c_seconds >= 2" || fail "too little output: $seen"
 holds "$c_onset >= 0 && $c_peak >= 1000 && $c_peak * 4 >= $t_peak" || fail "silent: $seen"
 holds "$c_onset <= $t_onset + 1.5" || fail "the music starts late: $seen"
+
+# The output captured from now on, about the given seconds of it (16-bit
+# stereo at 44100 Hz), once the capture has that much.
+capture_from_now() {
+    local from want name=$2
+    sleep 0.5 # what the mixer had queued before the key
+    from=$(stat -c %s "$keep/music.raw")
+    want=$(icalc "$1 * 176400")
+    capture_long_enough() {
+        local size
+        size=$(stat -c %s "$keep/music.raw")
+        seen="the captured output has grown by $((size - from)) bytes"
+        [ "$size" -ge $((from + want)) ]
+    }
+    poll "the captured output does not grow" capture_long_enough
+    tail -c +$((from + 1)) "$keep/music.raw" | head -c $((want / 4 * 4)) >"$keep/$name.raw"
+    measure m sound "$keep/$name.raw"
+    seen="captured $m_seconds s, peak $m_peak"
+}
+behaviour "m mutes the music, and m again unmutes it"
+press_keys m
+capture_from_now 1 muted
+holds "$m_peak == 0" || fail "sound while muted: $seen"
+press_keys m
+capture_from_now 2 unmuted
+holds "$m_peak >= 1000" || fail "no sound after unmuting: $seen"
+echo "unmuted: $seen"
 
 # ---------------------------------------------------------------------------
 behaviour "closing the window as a window manager does (WM_DELETE_WINDOW) ends the game promptly"

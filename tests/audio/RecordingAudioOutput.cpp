@@ -33,3 +33,16 @@ bool playAudioChannel(uint32_t channel) {
     gAudioCalls.push_back("play " + std::to_string(channel));
     return channel != 0;
 }
+
+namespace {
+bool gRecordedMuted = false;
+}
+
+void setAudioMuted(bool muted) {
+    gAudioCalls.push_back(muted ? "mute" : "unmute");
+    gRecordedMuted = muted;
+}
+
+bool audioMuted() {
+    return gRecordedMuted;
+}

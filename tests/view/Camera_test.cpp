@@ -106,6 +106,54 @@ TEST_F(CameraTest, WorldNarrowerThanTheViewIsCentred) {
     }
 }
 
+TEST_F(CameraTest, PanMovesTheSceneWithThePointer) {
+    camera.scroll(0);   // centre (0, 10), half extent 10: 40 pixels a unit
+    camera.pan(40, 0);  // the scene one unit to the right: the centre to its left
+    EXPECT_NEAR(-camera.offsetX, -1, 1e-6);
+    EXPECT_NEAR(-camera.offsetY, 10, 1e-6);
+    camera.pan(-20, 80);  // window y points down: the scene down, the centre up
+    EXPECT_NEAR(-camera.offsetX, -0.5, 1e-6);
+    EXPECT_NEAR(-camera.offsetY, 12, 1e-6);
+
+    camera.move(0, 0, 6);  // half extent 4: 100 pixels a unit
+    camera.pan(-150, -50);
+    EXPECT_NEAR(-camera.offsetX, 1, 1e-6);
+    EXPECT_NEAR(-camera.offsetY, 11.5, 1e-6);
+}
+
+// A pan that runs past the world stops where scrolling that way stops.
+TEST_F(CameraTest, PanStopsWhereScrollingStops) {
+    struct Case {
+        const char* name;
+        double dx, dy;               // pixels of pan
+        float velocityX, velocityY;  // the scroll the same way
+    };
+    const Case cases[] = {
+        {"right", -1e5, 0, -1e4, 0}, {"left", 1e5, 0, 1e4, 0},          {"top", 0, 1e5, 0, -1e4},
+        {"bottom", 0, -1e5, 0, 1e4}, {"a corner", 1e5, 1e5, 1e4, -1e4},
+    };
+    for (double zoom : {0.0, -6.0, 9.0}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", zoom step " << zoom);
+            Camera panned;
+            panned.move(0, 0, zoom);
+            panned.scroll(0);
+            Camera scrolled = panned;
+            panned.pan(c.dx, c.dy);
+            scrolled.scrollVelocityX = c.velocityX;
+            scrolled.scrollVelocityY = c.velocityY;
+            scrolled.scroll(1);
+            EXPECT_DOUBLE_EQ(panned.offsetX, scrolled.offsetX);
+            EXPECT_DOUBLE_EQ(panned.offsetY, scrolled.offsetY);
+            const double h = panned.halfExtent();
+            EXPECT_GE(-panned.offsetX - h, -16 - 1e-5);
+            EXPECT_LE(-panned.offsetX + h, 16 + 1e-5);
+            EXPECT_GE(-panned.offsetY - h, -1e-5);
+            EXPECT_LE(-panned.offsetY + h, 32 + 1e-5);
+        }
+    }
+}
+
 TEST(CameraReshape, OnlyAnExactWindowSizeSetsViewportAndProjection) {
     REQUIRE_GL_CONTEXT();
     Camera& camera = Camera::instance();

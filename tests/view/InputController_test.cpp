@@ -10,6 +10,7 @@
 
 #include "app/Screen.h"
 #include "app/World.h"
+#include "audio/SoundSystem.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
 #include "support/StemTree.h"
@@ -283,6 +284,66 @@ TEST_F(InputTest, EdgeScrollGetsThePointerUnclamped) {
     EXPECT_FLOAT_EQ(Camera::instance().scrollVelocityX, strength * strength * strength * 24);
     send({Event::Passive, 400, 900});
     EXPECT_FLOAT_EQ(Camera::instance().scrollVelocityY, std::pow(1 + 100.0f / 160, 3.0f) * 24);
+}
+
+TEST_F(InputTest, AMiddleDragPansTheViewWithThePointer) {
+    Camera& camera = Camera::instance();
+    camera.scroll(0);  // centre (0, 10), half extent 10: 40 pixels a unit
+    onPassiveMotion(400, 400);
+    onMouse(GLUT_MIDDLE_BUTTON, GLUT_DOWN, 400, 400);
+    onMotion(440, 400);
+    onMotion(440, 480);
+    EXPECT_NEAR(-camera.offsetX, -1, 1e-6);
+    EXPECT_NEAR(-camera.offsetY, 12, 1e-6);
+    // Still the plain movement it was: the nearest stem is marked.
+    EXPECT_NE(gPlant.hovered, nullptr);
+
+    // A pan is held inside the world, as scrolling is.
+    onMotion(-100000, 480);
+    EXPECT_NEAR(-camera.offsetX, 6, 1e-5);
+    onMouse(GLUT_MIDDLE_BUTTON, GLUT_UP, -100000, 480);
+    onMotion(400, 400);
+    EXPECT_NEAR(-camera.offsetX, 6, 1e-5);
+
+    // With the left or right button held too, the drag buds or cuts and does
+    // not pan.
+    for (int other : {GLUT_LEFT_BUTTON, GLUT_RIGHT_BUTTON}) {
+        const double x = camera.offsetX;
+        const double y = camera.offsetY;
+        onMouse(GLUT_MIDDLE_BUTTON, GLUT_DOWN, 400, 400);
+        onMouse(other, GLUT_DOWN, 400, 400);
+        onMotion(300, 300);
+        onMouse(other, GLUT_UP, 300, 300);
+        onMouse(GLUT_MIDDLE_BUTTON, GLUT_UP, 300, 300);
+        EXPECT_EQ(camera.offsetX, x) << "button " << other;
+        EXPECT_EQ(camera.offsetY, y) << "button " << other;
+    }
+}
+
+TEST_F(InputTest, ThePointerGoneMarksNothingAndStopsScrolling) {
+    onPassiveMotion(0, kOverRoot[1]);  // in the left band, near the root
+    ASSERT_NE(gPlant.hovered, nullptr);
+    ASSERT_NE(Camera::instance().scrollVelocityX, 0);
+    InputController::instance().pointerGone();
+    EXPECT_EQ(gPlant.hovered, nullptr);
+    EXPECT_EQ(Camera::instance().scrollVelocityX, 0);
+    EXPECT_EQ(Camera::instance().scrollVelocityY, 0);
+}
+
+TEST_F(InputTest, MMutesAndUnmutesOnEveryScreen) {
+    SoundSystem& sound = SoundSystem::instance();
+    sound.setMuted(false);
+    for (int screen : {Title, Instructions, Playing}) {
+        gScreen = screen;
+        onKeyboard('m', 0, 0);
+        EXPECT_TRUE(sound.isMuted()) << "screen " << screen;
+        onKeyboard('M', 0, 0);
+        onKeyIgnored('m', 0, 0);  // the key's release
+        EXPECT_TRUE(sound.isMuted()) << "screen " << screen;
+        onKeyboard('m', 0, 0);
+        EXPECT_FALSE(sound.isMuted()) << "screen " << screen;
+        EXPECT_EQ(gScreen, screen);
+    }
 }
 
 TEST_F(InputTest, OnlyLowerCaseWAndSZoom) {

@@ -198,6 +198,7 @@ let browser;
 let page;
 let session;
 let canvasAt = { x: 0, y: 0 };
+let servedAt = '';
 let shotCount = 0;
 
 async function startServer() {
@@ -294,6 +295,7 @@ const slack = () => 2 + 10 / view.h;
 async function play() {
     behaviour('the page is served on 127.0.0.1 and opens in headless Chromium');
     const url = await startServer();
+    servedAt = url;
     browser = await puppeteer.launch({
         executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
         headless: true,
@@ -742,10 +744,439 @@ async function play() {
     }
 }
 
+// ---------------------------------------------------------------------------
+// Phones and tablets: the same page in headless Chromium emulating touch
+// screens (isMobile, hasTouch, a phone's user agent), played with fingers
+// through the DevTools protocol's Input.dispatchTouchEvent.
+
+const phoneAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 ' +
+    '(KHTML, like Gecko) Chrome/120.0.0.0 Mobile Safari/537.36';
+
+// One device: a page of its own in a fresh browser context (no gardens).
+class TouchScreen {
+    constructor(name, width, height, scale) {
+        Object.assign(this, { name, width, height, scale });
+    }
+
+    async open(url) {
+        this.context = await browser.createBrowserContext();
+        this.page = await this.context.newPage();
+        await this.page.setUserAgent(phoneAgent);
+        await this.page.setViewport({
+            width: this.width, height: this.height, deviceScaleFactor: this.scale, isMobile: true, hasTouch: true,
+        });
+        this.session = await this.page.target().createCDPSession();
+        this.page.on('console', (message) => consoleAll.push(`${this.name} ${message.type()}: ${message.text()}`));
+        this.page.on('pageerror', (error) => pageErrors.push(`${this.name}: ${error.message}`));
+        await this.page.goto(url, { waitUntil: 'load' });
+        await this.measure();
+    }
+
+    async close() {
+        await this.context.close().catch(() => {});
+    }
+
+    async peek(expression) {
+        const reply = await this.session.send('Runtime.evaluate', {
+            expression, returnByValue: true, userGesture: false, awaitPromise: true,
+        });
+        if (reply.exceptionDetails) {
+            fail(`the page could not answer ${expression}: ${reply.exceptionDetails.exception?.description || reply.exceptionDetails.text}`);
+        }
+        return reply.result.value;
+    }
+
+    // Where the page shows the canvas, and what there is to scroll.
+    async measure() {
+        this.layout = await this.peek(`(() => {
+            const r = document.getElementById('canvas').getBoundingClientRect();
+            const buttons = [...document.querySelectorAll('#controls button')].filter((b) => !b.hidden)
+                .map((b) => { const q = b.getBoundingClientRect();
+                    return { id: b.id, label: b.textContent.trim(), title: b.title,
+                             x: q.left, y: q.top, w: q.width, h: q.height }; });
+            return { x: r.left, y: r.top, w: r.width, h: r.height,
+                     innerWidth: window.innerWidth, innerHeight: window.innerHeight,
+                     scrollWidth: document.scrollingElement.scrollWidth,
+                     pageScale: window.visualViewport ? window.visualViewport.scale : 1, buttons };
+        })()`);
+        return this.layout;
+    }
+
+    // A canvas pixel to the page's CSS pixels.
+    at(x, y) {
+        const { x: left, y: top, w } = this.layout;
+        return { x: left + (x * w) / W, y: top + (y * w) / H };
+    }
+
+    async touch(type, points) {
+        await this.session.send('Input.dispatchTouchEvent', {
+            type,
+            touchPoints: points.map(([x, y], id) => ({ ...this.at(x, y), id, radiusX: 4, radiusY: 4, force: 1 })),
+        });
+    }
+
+    // Fingers on canvas pixels; each path is a list of [x, y], all of one length.
+    async gesture(paths, { holdMs = 0, stepMs = 16 } = {}) {
+        await this.touch('touchStart', paths.map((p) => p[0]));
+        if (holdMs) await sleep(holdMs);
+        for (let i = 1; i < paths[0].length; ++i) {
+            await this.touch('touchMove', paths.map((p) => p[i]));
+            if (stepMs) await sleep(stepMs);
+        }
+        await this.touch('touchEnd', []);
+    }
+
+    tap(x, y) {
+        return this.gesture([[[x, y]]]);
+    }
+
+    // The canvas as shown, resampled to its own 800 by 800 pixels.
+    async shot(name) {
+        const { x, y, w } = this.layout;
+        const buffer = await this.page.screenshot({ type: 'png', clip: { x, y, width: w, height: w } });
+        shotCount += 1;
+        writeFileSync(join(keepDir, `${this.name}-${name}.png`), buffer);
+        const src = PNG.sync.read(buffer);
+        const out = { width: W, height: H, data: Buffer.alloc(W * H * 4) };
+        for (let row = 0; row < H; ++row) {
+            const sy = Math.min(src.height - 1, Math.floor(((row + 0.5) * src.height) / H));
+            for (let col = 0; col < W; ++col) {
+                const sx = Math.min(src.width - 1, Math.floor(((col + 0.5) * src.width) / W));
+                src.data.copy(out.data, (row * W + col) * 4, (sy * src.width + sx) * 4, (sy * src.width + sx) * 4 + 4);
+            }
+        }
+        return out;
+    }
+
+    async audio() {
+        return this.peek(`(() => {
+            const out = Module.audioOutput;
+            let rms = 0;
+            if (out.tap) {
+                const data = new Float32Array(out.tap.fftSize);
+                out.tap.getFloatTimeDomainData(data);
+                rms = Math.sqrt(data.reduce((sum, v) => sum + v * v, 0) / data.length);
+            }
+            return { state: out.context ? out.context.state : 'not made', rms,
+                     time: out.context ? out.context.currentTime : 0, muted: out.muted };
+        })()`);
+    }
+
+    async button(id) {
+        await this.measure();
+        const b = this.layout.buttons.find((button) => button.id === id);
+        b || fail(`the page shows no ${id} button`);
+        await this.session.send('Input.dispatchTouchEvent', {
+            type: 'touchStart', touchPoints: [{ x: b.x + b.w / 2, y: b.y + b.h / 2, id: 0 }],
+        });
+        await this.session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    }
+}
+
+// The page fits the device: the whole canvas on screen and square, nothing
+// to scroll sideways, the controls large enough for a finger and beside the
+// play area, never over it.
+async function checkFits(device) {
+    behaviour(`${device.name}: the whole canvas is on screen and square, with nothing to scroll sideways, and the controls beside it`);
+    const l = await device.measure();
+    seen = `canvas ${l.w}x${l.h} at (${l.x}, ${l.y}) in ${l.innerWidth}x${l.innerHeight}, page ${l.scrollWidth} wide, scale ${l.pageScale}`;
+    console.log(seen);
+    Math.abs(l.w - l.h) < 0.5 || fail(`the canvas is not square: ${seen}`);
+    l.x >= 0 && l.y >= 0 && l.x + l.w <= l.innerWidth + 0.5 && l.y + l.h <= l.innerHeight + 0.5 ||
+        fail(`the canvas is not wholly on screen: ${seen}`);
+    l.scrollWidth <= l.innerWidth || fail(`the page scrolls sideways: ${seen}`);
+    l.pageScale === 1 || fail(`the page is shown scaled: ${seen}`);
+    // The largest square that fits beside the controls: nothing much is left over.
+    const spare = Math.min(l.innerWidth, l.innerHeight) - l.w;
+    spare <= Math.min(l.innerWidth, l.innerHeight) * 0.2 || l.w >= 800 ||
+        fail(`the canvas leaves ${spare} pixels unused: ${seen}`);
+    for (const id of ['zoom-out', 'zoom-in', 'mute']) {
+        l.buttons.some((b) => b.id === id) || fail(`no ${id} button`);
+    }
+    for (const b of l.buttons) {
+        b.w >= 44 && b.h >= 44 || fail(`the ${b.id} button is ${b.w}x${b.h} CSS pixels`);
+        b.label || fail(`the ${b.id} button has no label`);
+        const over = b.x < l.x + l.w && b.x + b.w > l.x && b.y < l.y + l.h && b.y + b.h > l.y;
+        over && fail(`the ${b.id} button lies over the play area`);
+        b.x >= 0 && b.x + b.w <= l.innerWidth || fail(`the ${b.id} button is off screen sideways`);
+    }
+    const keys = Object.fromEntries(l.buttons.map((b) => [b.id, b.title]));
+    /\(w\)/.test(keys['zoom-out']) && /\(s\)/.test(keys['zoom-in']) && /\(m\)/.test(keys.mute) ||
+        fail(`the buttons' tooltips do not name their keys: ${JSON.stringify(keys)}`);
+}
+
+async function turnPagesByTaps(device) {
+    behaviour(`${device.name}: taps turn the title and instructions pages`);
+    const titleRef = reference('titlescreen.tga');
+    const instructionsRef = reference('instructions.tga');
+    const backdropRef = reference('background2.tga', '640x640+192+384');
+    const shows = (name, ref, enough) => async () => {
+        const m = match(await device.shot(name), ref);
+        seen = `mean difference ${m.mean.toFixed(1)}, ${(m.close * 100).toFixed(0)}% of blocks close`;
+        return enough(m);
+    };
+    const page = (m) => m.mean <= 8 && m.worst <= 40;
+    await poll('the title page does not show', shows('title', titleRef, page));
+    await device.tap(400, 400);
+    await poll('a tap did not turn to the instructions page', shows('instructions', instructionsRef, page));
+    await device.tap(400, 400);
+    await poll('a second tap did not start play', shows('playing', backdropRef, (m) => m.close >= 0.85));
+}
+
+// The root's base and the plant's pixels, in the view as created.
+const rootBase = { x: 400, y: 646 };
+async function cutToRoot(device, name, at = rootBase) {
+    // Touch and hold still, then drag: the finger cuts.
+    // Up the root's stalk, further than a finger trembles, and back.
+    await device.gesture([[[at.x, at.y], [at.x, at.y - 26], [at.x + 1, at.y - 12], [at.x, at.y - 2]]], { holdMs: 800 });
+    let root;
+    await poll('a hold-then-drag at the root does not cut back to the root (the hold never turns into cutting)', async () => {
+        root = dark(await device.shot(name));
+        seen = `plant pixels ${root.count} in (${root.left}, ${root.top})-(${root.right}, ${root.bottom})`;
+        return root.count > 0 && root.right - root.left <= 6 && root.bottom - root.top <= 60;
+    }, 8000);
+    return root;
+}
+
+async function playWithFingers(device, url, { full }) {
+    Object.assign(view, { cx: 0, cy: 10, h: 10 }); // the view as created, once play starts
+    await device.open(url);
+    await checkFits(device);
+    await turnPagesByTaps(device);
+
+    behaviour(`${device.name}: the root grows; a tap near it buds it`);
+    await poll('no grown root', async () => {
+        const a = dark(await device.shot('growing'));
+        seen = `plant pixels ${a.count}, rows ${a.top}-${a.bottom}`;
+        return a.count > 0 && a.bottom >= 640 && a.bottom - a.top >= 18;
+    });
+    const start = { x: 400, y: 600 };
+    const grownAfter = async (name) => {
+        await sleep(1500);
+        return dark(await device.shot(name)).count;
+    };
+    await device.tap(start.x, start.y);
+    const afterTap = await grownAfter('after-tap');
+
+    behaviour(`${device.name}: a hold-then-drag at the root cuts back to the root`);
+    await cutToRoot(device, 'cut');
+
+    behaviour(`${device.name}: a one-finger drag buds along its path, far more than a tap at its start`);
+    // Its first step is already further than a finger trembles: a busy page
+    // may see the next one only after the time a hold takes.
+    const path = [];
+    for (let step = 0; step <= 25; ++step) path.push([start.x + (step % 3) - 1, start.y - (step ? 24 + step * 12 : 0)]);
+    await device.gesture([path], { stepMs: 40 });
+    const afterDrag = await grownAfter('after-drag');
+    console.log(`plant pixels 1.5 s after a tap: ${afterTap}; after a drag from the same place: ${afterDrag}`);
+    afterDrag >= 2 * afterTap && afterDrag - afterTap >= 1500 ||
+        fail(`a drag is reported as a move with no button: ${afterDrag} plant pixels after the drag, ${afterTap} after a tap`);
+    const root = await cutToRoot(device, 'root-alone');
+    if (!full) return;
+    const rootShot = await device.shot('root-alone');
+
+    // The root alone, as the first test measured it: stalk from y = 3.75.
+    const rootX = view.cx + ((root.left + root.right + 1) / 2 - 400) * view.h / 400;
+    const rootTop = view.cy - (root.top - 400) * view.h / 400;
+    const rootBottom = view.cy - (root.bottom + 1 - 400) * view.h / 400;
+    const rootAt = (name) => async () => {
+        const a = dark(await device.shot(name));
+        const top = row(rootTop);
+        const bottom = row(rootBottom);
+        const centre = col(rootX);
+        seen = `plant pixels ${a.count} in (${a.left}, ${a.top})-(${a.right}, ${a.bottom}); ` +
+            `the root expected in column ${centre.toFixed(0)}, rows ${top.toFixed(0)} to ${bottom.toFixed(0)}`;
+        const t = slack() + 2;
+        return a.count > 0 && Math.abs((a.left + a.right + 1) / 2 - centre) <= t &&
+            Math.abs(a.top - top) <= t && Math.abs(a.bottom + 1 - bottom) <= t;
+    };
+
+    behaviour(`${device.name}: a pinch apart zooms in as s does, a pinch together zooms out as w does, and the page's own scale stays 1`);
+    const pinch = (from, to) => {
+        const steps = 12;
+        const a = [];
+        const b = [];
+        for (let i = 0; i <= steps; ++i) {
+            const d = from + ((to - from) * i) / steps;
+            a.push([400 - d / 2, 400]);
+            b.push([400 + d / 2, 400]);
+        }
+        return [a, b];
+    };
+    const share = 7 / 6;
+    const far = 200 * share ** 3 * 1.06; // three zoom steps, and a little
+    await device.gesture(pinch(200, far));
+    view.h = 8.5;
+    clampView();
+    await poll('the pinch apart did not zoom the game in by three steps', rootAt('pinched-apart'));
+    let scale = (await device.measure()).pageScale;
+    scale === 1 || fail(`the pinch zoomed the page instead of the game: its scale is ${scale}`);
+    await device.gesture(pinch(far, far / share ** 3 / 1.06 / 1.06));
+    view.h = 10;
+    clampView();
+    await poll('the pinch together did not zoom the game out by three steps', rootAt('pinched-together'));
+    scale = (await device.measure()).pageScale;
+    scale === 1 || fail(`the pinch zoomed the page instead of the game: its scale is ${scale}`);
+
+    behaviour(`${device.name}: two fingers moved together pan the view with them, and stop at the world's edge`);
+    // Far enough apart, and in steps small enough, that one finger's step
+    // seen a frame before the other's is no pinch.
+    const drag2 = (dx, dy, steps = 10) => {
+        const a = [];
+        const b = [];
+        for (let i = 0; i <= steps; ++i) {
+            a.push([250 + (dx * i) / steps, 400 + (dy * i) / steps]);
+            b.push([550 + (dx * i) / steps, 400 + (dy * i) / steps]);
+        }
+        return [a, b];
+    };
+    await device.gesture(drag2(120, 0));
+    view.cx -= (120 * view.h) / 400;
+    clampView();
+    await poll('two fingers moved right did not pan the view by as much', rootAt('panned'));
+    for (let i = 0; i < 5; ++i) await device.gesture(drag2(200, 0));
+    view.cx = -16;
+    clampView();
+    await poll('the view did not stop at the world\'s left edge', async () => {
+        const img = await device.shot('panned-to-edge');
+        const black = blackShare(img, { column: 0 });
+        if (black > 0.02) fail(`the pan ran past the world's edge: ${(black * 100).toFixed(0)}% of the leftmost column is black`);
+        return rootAt('panned-to-edge')();
+    });
+
+    behaviour(`${device.name}: a finger held at an edge scrolls the view, and the scrolling stops once it lifts`);
+    await device.gesture(drag2(-240, 0));
+    view.cx += (240 * view.h) / 400;
+    clampView();
+    await poll('two fingers moved left did not pan back', rootAt('panned-back'));
+    const baseColumn = async (name) => {
+        const a = dark(await device.shot(name), 3, Math.round(row(rootBottom)) - 14, W - 3, Math.round(row(rootBottom)) - 2);
+        return a.count > 0 ? (a.left + a.right + 1) / 2 : NaN;
+    };
+    const before = await baseColumn('edge-before');
+    await device.touch('touchStart', [[100, 400]]);
+    let moved = before;
+    await poll('a finger held in the left band did not scroll the view', async () => {
+        moved = await baseColumn('edge-held');
+        seen = `the root's base at column ${moved}, ${before} before`;
+        return moved >= before + 15;
+    }, 10000);
+    await device.touch('touchEnd', []);
+    let last = NaN;
+    await poll('the view went on scrolling after the finger lifted', async () => {
+        const now = await baseColumn('edge-lifted');
+        seen = `the root's base at column ${now}, ${last} a moment before, ${moved} as the finger lifted`;
+        const settled = now === last;
+        last = now;
+        return settled;
+    }, 5000);
+    for (let i = 0; i < 3; ++i) {
+        await sleep(300); // the view must stay put: there is nothing to wait for
+        const now = await baseColumn('edge-still');
+        now === last || fail(`a lifted finger keeps scrolling: the root's base moved on from column ${last} to ${now}`);
+    }
+    const atEdge = 400 + ((rootX - (-16 + view.h)) * 400) / view.h;
+    last < atEdge - 5 || fail(`the view reached the world's edge, which says nothing: the root's base at column ${last}`);
+    view.cx -= ((last - before) * view.h) / 400;
+
+    behaviour(`${device.name}: Mute silences the output, a hidden page pauses the music and a shown page resumes it`);
+    await poll('no music after the first taps', async () => {
+        const a = await device.audio();
+        seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}`;
+        return a.state === 'running' && a.rms > 0.01;
+    });
+    await device.button('mute');
+    await poll('Mute did not silence the output', async () => {
+        const a = await device.audio();
+        seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}`;
+        return a.rms === 0;
+    });
+    await poll('the Mute button does not offer to unmute', async () => {
+        await device.measure();
+        const b = device.layout.buttons.find((x) => x.id === 'mute');
+        seen = `it reads "${b?.label}"`;
+        return b && /unmute/i.test(b.label);
+    });
+    await device.button('mute');
+    await poll('unmuting did not bring the music back', async () => {
+        const a = await device.audio();
+        seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}`;
+        return a.state === 'running' && a.rms > 0.01;
+    });
+    const setHidden = (hidden) => device.peek(`(() => {
+        Object.defineProperty(document, 'hidden', { value: ${hidden}, configurable: true });
+        Object.defineProperty(document, 'visibilityState', { value: '${hidden ? 'hidden' : 'visible'}', configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+    })()`);
+    await setHidden(true);
+    await poll('the music plays on while the page is hidden', async () => {
+        const a = await device.audio();
+        seen = `the output is ${a.state}`;
+        return a.state === 'suspended';
+    });
+    const pausedAt = (await device.audio()).time;
+    await sleep(300); // the music must stay where it is: there is nothing to wait for
+    (await device.audio()).time === pausedAt || fail('the music went on while the page was hidden');
+    await setHidden(false);
+    await poll('the music did not go on when the page showed again', async () => {
+        const a = await device.audio();
+        seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}, at ${a.time.toFixed(2)} s`;
+        return a.state === 'running' && a.rms > 0.01 && a.time > pausedAt;
+    });
+
+    behaviour(`${device.name}: muted, reloaded: still muted; the Continue button continues the saved garden`);
+    await cutToRoot(device, 'root-again', { x: col(rootX), y: row(rootBottom) - 4 });
+    await device.button('mute');
+    await setHidden(true); // saves the garden, as a phone does when its page goes away
+    await sleep(500);
+    await device.page.reload({ waitUntil: 'load' });
+    await device.measure();
+    Object.assign(view, { cx: 0, cy: 10, h: 10 });
+    await poll('no Continue button on the title page with a garden saved', async () => {
+        await device.measure();
+        seen = `buttons: ${device.layout.buttons.map((b) => b.id).join(', ')}`;
+        return device.layout.buttons.some((b) => b.id === 'continue');
+    });
+    await device.button('continue');
+    const instructionsRef = reference('instructions.tga');
+    await poll('Continue did not turn to the instructions page', async () => {
+        const m = match(await device.shot('continued-instructions'), instructionsRef);
+        seen = `mean difference ${m.mean.toFixed(1)}`;
+        return m.mean <= 8 && m.worst <= 40;
+    });
+    // The tap leaves no ring where the finger was: the root stands exactly as it did.
+    await device.tap(700, 200);
+    await poll('the continued root does not stand as it did, alone and with no ring', async () => {
+        const d = diff(await device.shot('continued'), rootShot);
+        seen = `${d.count} pixels differ from the root alone before the reload, in (${d.left}, ${d.top})-(${d.right}, ${d.bottom})`;
+        return d.count === 0;
+    });
+    const a = await device.audio();
+    a.muted && a.rms === 0 || fail(`muting did not last across the reload: muted ${a.muted}, loudness ${a.rms}`);
+}
+
+async function playOnTouchScreens() {
+    const url = servedAt;
+    const devices = [
+        [new TouchScreen('phone-portrait', 390, 844, 3), { full: true }],
+        [new TouchScreen('phone-landscape', 844, 390, 3), { full: false }],
+        [new TouchScreen('tablet', 820, 1180, 2), { full: false }],
+    ];
+    for (const [device, how] of devices) {
+        try {
+            await playWithFingers(device, url, how);
+        } finally {
+            await device.close();
+        }
+    }
+    pageErrors.length === 0 || fail(`page errors: ${pageErrors.join(' | ')}`);
+}
+
 let status = 0;
 try {
     await play();
-    console.log(`PASS: played in Chromium: console lines, pages, growth, buds, cuts, context menu, ring, keys, edge scrolling, zoom, music, the garden kept in IndexedDB; plain messages without WebGL or WebAssembly (${shotCount} screenshots)`);
+    await playOnTouchScreens();
+    console.log(`PASS: played in Chromium: console lines, pages, growth, buds, cuts, context menu, ring, keys, edge scrolling, zoom, music, the garden kept in IndexedDB; plain messages without WebGL or WebAssembly; on two phones and a tablet: the page fits, taps, finger drags, hold-to-cut, pinch zoom, two-finger pan, a lifted finger, Mute, a hidden page and Continue (${shotCount} screenshots)`);
 } catch (error) {
     status = 1;
     console.log(error instanceof Failure ? error.message : `FAIL: ${behaviourName}: ${error.stack || error}`);
