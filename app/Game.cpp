@@ -3,6 +3,8 @@
 #include <GL/glut.h>
 
 #include "app/Garden.h"
+#include "app/Photo.h"
+#include "app/PhotoAlbum.h"
 #include "app/PopupList.h"
 #include "app/QuitSignals.h"
 #include "app/Screen.h"
@@ -80,6 +82,11 @@ void Game::display() {
             if (running) {
                 update();
             }
+            // Drawn into the back buffer before this frame's picture, which
+            // covers it: the player sees no more than one slower frame.
+            if (Photo::instance().takeIfRequested()) {
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            }
             Camera::instance().apply();
             World::instance().drawBackground();
             gPlant.draw();
@@ -112,4 +119,5 @@ void Game::update() {
 
 void Game::end() {
     Garden::instance().end(gPlant);
+    waitForPhotos();
 }

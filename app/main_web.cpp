@@ -19,6 +19,7 @@
 #include "app/Garden.h"
 #include "app/GardenDisk.h"
 #include "plant/Plant.h"
+#include "view/InputController.h"
 
 namespace {
 
@@ -38,6 +39,11 @@ EM_JS(void, saveWhenHidden, (), {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void vizidevPageHidden() {
     Garden::instance().saveIfPlayed(gPlant);
+}
+
+// The page's buttons do what their keys do.
+extern "C" EMSCRIPTEN_KEEPALIVE void vizidevPressKey(int key) {
+    InputController::instance().keyboard(static_cast<unsigned char>(key), 0, 0);
 }
 
 int main(int argc, char** argv) {

@@ -158,6 +158,7 @@ make_images() {
         'The black ring|Marks the stem nearest the pointer.'
         'Pointer at a window edge|Scrolls the view that way.'
         'Keys w and s|w zooms out, s zooms in.'
+        'Key p|Saves a photo of the plant in your Pictures folder.'
         'Key c, on the title page|Continues your last garden as you left it.'
     )
     local y=220 i=0 label text h1 h2 lines=()

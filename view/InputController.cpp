@@ -3,6 +3,7 @@
 #include <GL/glut.h>
 
 #include "app/Garden.h"
+#include "app/Photo.h"
 #include "app/Screen.h"
 #include "plant/Plant.h"
 #include "view/Camera.h"
@@ -45,6 +46,8 @@ void InputController::keyboard(unsigned char key, int, int) {
         Camera::instance().move(0, 0, -0.5);  // eye away from the scene: zoom out
     } else if (key == 's') {
         Camera::instance().move(0, 0, 0.5);
+    } else if (key == 'p' && gScreen == Playing) {
+        Photo::instance().request();
     } else if (key == 'c' && gScreen == Title) {
         // Without a saved garden the title page stays.
         if (Garden::instance().continueLast(gPlant) != Garden::Continued::NothingSaved) {
