@@ -41,8 +41,9 @@ std::string homeFolder() {
 // or "/...", the only two forms the file may hold. Empty when it has none.
 std::string userPicturesFolder(const std::string& home) {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string configFolder =
-        config != nullptr && config[0] == '/' ? config : home.empty() ? "" : home + "/.config";
+    const std::string configFolder = config != nullptr && config[0] == '/' ? config
+                                     : home.empty()                        ? ""
+                                                                           : home + "/.config";
     if (configFolder.empty()) {
         return "";
     }

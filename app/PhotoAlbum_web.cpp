@@ -75,8 +75,7 @@ EM_JS(int, photosWaiting, (), {
 void keepPhoto(PhotoImage photo) {
     const std::string name = "vizidev-" + timeName(photo.takenAt) + ".png";
     const std::string description = photoDescription(photo.stems);
-    downloadPhoto(photo.rgba.data(), photo.width, photo.height, name.c_str(),
-                  description.c_str());
+    downloadPhoto(photo.rgba.data(), photo.width, photo.height, name.c_str(), description.c_str());
 }
 
 bool photoAlbumHasRoom() {

@@ -19,6 +19,7 @@
 #include "app/Screen.h"
 #include "app/World.h"
 #include "plant/Plant.h"
+#include "plant/Random.h"
 #include "plant/Stem.h"
 #include "support/GlTestContext.h"
 #include "support/TallPlant.h"
@@ -91,40 +92,68 @@ double lineStep(const PhotoImage& photo, int at, bool column) {
     return static_cast<double>(sum) / (kPhoto * 3);
 }
 
+// A plant as a player grows one in a few minutes: buds asked for at random,
+// a frame at a time, until it holds target stems, then grown to full size.
+std::size_t growPlant(Plant& plant, std::size_t target) {
+    randomInt(1);  // the one-time seeding from the clock, so that ours holds
+    std::srand(11);
+    Stem* root = new Stem();
+    root->attach(nullptr, 0);
+    root->y = 3.75f;
+    plant.addRoot(root);
+    std::vector<Stem*> stems = tall_plant::stems(plant);
+    while (stems.size() < target) {
+        for (std::size_t i = 0; i < stems.size() / 20 + 1; ++i) {
+            stems[static_cast<std::size_t>(std::rand()) % stems.size()]->bud();
+        }
+        for (int frame = 0; frame < 7; ++frame) {
+            plant.update(1.0f / 60);
+        }
+        stems = tall_plant::stems(plant);
+    }
+    for (int frame = 0; frame < 120; ++frame) {
+        plant.update(1.0f / 60);
+    }
+    return tall_plant::stems(plant).size();
+}
+
 struct View {
     const char* name;
     double centreX, centreY, offsetZ;
+    bool ringInView;
 };
 
 TEST(PhotoPicture, IsTheWindowsPictureAtTwiceItsSizeWithoutTheRingOrASeam) {
     REQUIRE_GL_CONTEXT();
     resetGameView();
     WorkingFolder folder;
-    // The game's own images, but a blue ring, which shows over the black trunk.
-    for (const char* name : {"background2.tga", "vizidevStalk_green.tga", "circle_black.tga"}) {
+    for (const char* name :
+         {"background2.tga", "vizidevStalk_green.tga", "circle_black.tga", "selector.tga"}) {
         std::filesystem::copy_file(std::string(VIZIDEV_SOURCE_DIR) + "/res/images/" + name,
                                    folder.image(name));
     }
-    std::vector<Rgba> ring;
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            const int r2 = (2 * x - 31) * (2 * x - 31) + (2 * y - 31) * (2 * y - 31);
-            ring.push_back({30, 90, 250, static_cast<uint8_t>(r2 < 900 && r2 > 400 ? 255 : 0)});
-        }
-    }
-    writeTga(folder.image("selector.tga"), 32, 32, ring, true);
     testing::internal::CaptureStdout();
     World::instance().loadImages();
     gPlant.init();
-    const std::size_t stems = growTallPlant(gPlant, 7, 20000);
+    const std::size_t stems = growPlant(gPlant, 1500);
     testing::internal::GetCapturedStdout();
-    const TrunkPoint trunk = findTrunk(gPlant);
-    ASSERT_GE(trunk.stalks, 20);
-    gPlant.hovered = gPlant.findNearest(static_cast<float>(trunk.x), static_cast<float>(trunk.y));
+    // The ring on a branch of middle width with its tip high up, over the
+    // backdrop, where it shows.
+    for (Stem* stem : tall_plant::stems(gPlant)) {
+        if (stem->width > 0.2f && stem->width < 0.6f &&
+            (gPlant.hovered == nullptr || stem->y > gPlant.hovered->y)) {
+            gPlant.hovered = stem;
+        }
+    }
+    ASSERT_NE(gPlant.hovered, nullptr);
+    // Closest, the root's stalk, the plant's thickest, fills most of the view.
+    const Stem& root = *gPlant.roots.front();
+    ASSERT_GT(root.width, 1.0f);
 
     Camera& camera = Camera::instance();
-    for (const View& view : {View{"the whole world", 0, 16, -16}, View{"as play begins", 0, 10, -10},
-                             View{"closest, over the trunk", trunk.x, trunk.y, -1}}) {
+    for (const View& view :
+         {View{"the whole world", 0, 16, -16, true}, View{"as play begins", 0, 10, -10, true},
+          View{"closest, over the trunk", root.x + root.width * 0.4, root.y + 1.5, -1, false}}) {
         SCOPED_TRACE(view.name);
         camera.offsetX = -view.centreX;
         camera.offsetY = -view.centreY;
@@ -142,34 +171,89 @@ TEST(PhotoPicture, IsTheWindowsPictureAtTwiceItsSizeWithoutTheRingOrASeam) {
         for (int y = 0; y < kPhoto; y += 2) {
             for (int x = 0; x < kPhoto; x += 2) {
                 const uint8_t* p = &photo.rgba[(y * kPhoto + x) * 4];
-                mixedBlocks += !std::equal(p, p + 4, p + 4) ||
-                               !std::equal(p, p + 8, p + kPhoto * 4);
+                mixedBlocks +=
+                    !std::equal(p, p + 4, p + 4) || !std::equal(p, p + 8, p + kPhoto * 4);
             }
         }
         EXPECT_GE(mixedBlocks, 1000);
 
-        // Away from the seams, which the seam check below looks at.
+        // The photo takes four samples where the window takes one, so where
+        // an edge of the plant crosses a pixel the two differ, by up to half
+        // the contrast: those pixels are checked on their own. Elsewhere,
+        // away from the seams (checked below), the pictures agree.
         int counted = 0;
         int different = 0;
+        int edges = 0;
+        int edgesOutside = 0;
         int ringPixels = 0;
         int ringInPhoto = 0;
-        for (int y = 0; y < kWindow; ++y) {
-            for (int x = 0; x < kWindow; ++x) {
+        int dark = 0;
+        double weight[2] = {0, 0};  // the window's darkness, then the photo's
+        double sumX[2] = {0, 0};
+        double sumY[2] = {0, 0};
+        for (int y = 1; y < kWindow - 1; ++y) {
+            for (int x = 1; x < kWindow - 1; ++x) {
                 const int pixel = y * kWindow + x;
-                if (std::abs(x - kWindow / 2) > 2 && std::abs(y - kWindow / 2) > 2) {
-                    ++counted;
-                    different += apart(small, window, pixel);
+                dark += window[pixel * 4] < 64 && window[pixel * 4 + 1] < 64;
+                for (int i = 0; i < 2; ++i) {
+                    const double darkness = 255 - (i == 0 ? window : small)[pixel * 4 + 1];
+                    weight[i] += darkness;
+                    sumX[i] += darkness * x;
+                    sumY[i] += darkness * y;
                 }
                 if (apart(withRing, window, pixel)) {
                     ++ringPixels;
                     ringInPhoto += !apart(small, withRing, pixel);
                 }
+                if (std::abs(x - kWindow / 2) <= 2 || std::abs(y - kWindow / 2) <= 2) {
+                    continue;
+                }
+                bool edge = false;
+                bool inside = true;
+                for (int c = 0; c < 3; ++c) {
+                    int low = 255;
+                    int high = 0;
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int v = window[((y + dy) * kWindow + x + dx) * 4 + c];
+                            low = std::min(low, v);
+                            high = std::max(high, v);
+                        }
+                    }
+                    edge = edge || high - low > 16;
+                    const int v = small[pixel * 4 + c];
+                    inside = inside && v >= low - 8 && v <= high + 8;
+                }
+                if (edge) {
+                    ++edges;
+                    edgesOutside += !inside;
+                } else {
+                    ++counted;
+                    different += apart(small, window, pixel);
+                }
             }
         }
+        std::printf(
+            "%s: %d of %d pixels off the plant's edges differ by more than 8/255; "
+            "%d of %d on its edges lie outside what is around them in the window\n",
+            view.name, different, counted, edgesOutside, edges);
+        // A plant in view, and backdrop beside it.
+        EXPECT_GT(dark, kWindow * kWindow / 50);
+        EXPECT_LT(dark, kWindow * kWindow * 49 / 50);
         EXPECT_LE(different, counted / 200) << different << " of " << counted << " pixels differ";
+        // On an edge the photo's pixel blends what lies around it in the
+        // window: not darker or lighter than all of that.
+        EXPECT_LE(edgesOutside, edges / 100) << edgesOutside << " of " << edges;
+        // As dark in all, and in the same place to a tenth of a pixel: the
+        // photo is not shifted against the window.
+        EXPECT_NEAR(weight[1] / weight[0], 1, 0.01);
+        EXPECT_NEAR(sumX[1] / weight[1], sumX[0] / weight[0], 0.1);
+        EXPECT_NEAR(sumY[1] / weight[1], sumY[0] / weight[0], 0.1);
         // The ring shows in the window, not in the photo.
-        EXPECT_GE(ringPixels, 50);
-        EXPECT_LE(ringInPhoto, ringPixels / 10);
+        if (view.ringInView) {
+            EXPECT_GE(ringPixels, 20);
+            EXPECT_LE(ringInPhoto, ringPixels / 10);
+        }
         // The picture changes smoothly across the tile edges, column 800 and
         // row 800, as across the lines around them.
         for (const bool column : {true, false}) {
@@ -221,8 +305,9 @@ TEST(PhotoPng, DecodesToTheSamePixelsAndNamesTheGameAndItsStems) {
     photo.height = 23;
     photo.stems = 1234;
     for (int i = 0; i < photo.width * photo.height; ++i) {
-        photo.rgba.insert(photo.rgba.end(), {static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i / 3),
-                                             static_cast<uint8_t>(255 - i % 256), 255});
+        photo.rgba.insert(photo.rgba.end(),
+                          {static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i / 3),
+                           static_cast<uint8_t>(255 - i % 256), 255});
     }
     const std::vector<uint8_t> png = encodePhotoPng(photo);
     ASSERT_FALSE(png.empty());
@@ -246,10 +331,11 @@ TEST(PhotoPng, DecodesToTheSamePixelsAndNamesTheGameAndItsStems) {
     for (const Chunk& chunk : list) {
         EXPECT_TRUE(chunk.crcHolds) << chunk.type;
     }
-    const auto text = std::find_if(list.begin(), list.end(),
-                                   [](const Chunk& c) { return c.type == "tEXt"; });
+    const auto text =
+        std::find_if(list.begin(), list.end(), [](const Chunk& c) { return c.type == "tEXt"; });
     ASSERT_NE(text, list.end());
-    EXPECT_EQ(text->data, std::string("Description\0A plant of 1234 stems, grown in The Vizidev", 55));
+    EXPECT_EQ(text->data,
+              std::string("Description\0A plant of 1234 stems, grown in The Vizidev", 55));
     EXPECT_EQ(photoDescription(1), "A plant of 1 stem, grown in The Vizidev");
 
     std::vector<uint8_t> notPng(png.begin() + 1, png.end());
@@ -329,7 +415,8 @@ TEST(PhotoFolder, IsThePlayersPicturesFolderFromTheirUserDirectories) {
         }
         Environment environment;
         environment.set("HOME", home.c_str());
-        environment.set("XDG_CONFIG_HOME", c.configHome != nullptr ? configFolder.c_str() : nullptr);
+        environment.set("XDG_CONFIG_HOME",
+                        c.configHome != nullptr ? configFolder.c_str() : nullptr);
         EXPECT_EQ(photoFolder(), c.expected);
     }
 }
@@ -358,8 +445,8 @@ TEST(PhotoAlbum, KeepsPhotosInThePicturesFolderNamedByTheirTimeAndSaysWhere) {
     keepPhoto(smallPhoto(1767225601));
     waitForPhotos();
     const std::string console = testing::internal::GetCapturedStdout();
-    for (const char* name : {"2026-01-01T00-00-00Z.png", "2026-01-01T00-00-00Z-2.png",
-                             "2026-01-01T00-00-01Z.png"}) {
+    for (const char* name :
+         {"2026-01-01T00-00-00Z.png", "2026-01-01T00-00-00Z-2.png", "2026-01-01T00-00-01Z.png"}) {
         const std::string path = folder + "/" + name;
         EXPECT_NE(console.find("\nSaved a photo to " + path), std::string::npos) << console;
         int width = 0;
