@@ -41,7 +41,7 @@ EM_JS(void, downloadPhoto, (const uint8_t* rgba, int width, int height, const ch
         blob.arrayBuffer().then(function(buffer) {
             var png = new Uint8Array(buffer);
             var headerEnd = 8 + 8 + 13 + 4;
-            var body = new TextEncoder().encode('tEXtDescription\0' + text);
+            var body = new TextEncoder().encode('tEXtDescription' + String.fromCharCode(0) + text);
             var chunk = new Uint8Array(body.length + 8);
             var view = new DataView(chunk.buffer);
             view.setUint32(0, body.length - 4);

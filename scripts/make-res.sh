@@ -158,7 +158,7 @@ make_images() {
         'The black ring|Marks the stem nearest the pointer.'
         'Pointer at a window edge|Scrolls the view that way.'
         'Keys w and s|w zooms out, s zooms in.'
-        'Key p|Saves a photo of the plant in your Pictures folder.'
+        'Key p|Saves a photo of the view.'
         'Key c, on the title page|Continues your last garden as you left it.'
     )
     local y=220 i=0 label text h1 h2 lines=()
@@ -173,7 +173,7 @@ make_images() {
             "$work/text-$i.png" -geometry +396+$y -composite)
         h1=$(convert "$work/label-$i.png" -format %h info:)
         h2=$(convert "$work/text-$i.png" -format %h info:)
-        y=$((y + (h1 > h2 ? h1 : h2) + 36))
+        y=$((y + (h1 > h2 ? h1 : h2) + 28))
         i=$((i + 1))
     done
     convert "$work/help-bg.png" \
