@@ -18,6 +18,7 @@ constexpr int kMostWaiting = 3;  // photos: 10 MB each until encoded
 
 // Copies the pixels at once (the game frees them on return), then encodes,
 // adds the description after the PNG's header chunk and downloads the file.
+// Its console line is a whole line of the browser's console.
 // clang-format off
 EM_JS(void, downloadPhoto, (const uint8_t* rgba, int width, int height, const char* name,
                             const char* description), {
@@ -35,7 +36,7 @@ EM_JS(void, downloadPhoto, (const uint8_t* rgba, int width, int height, const ch
     }
     canvas.toBlob(function(blob) {
         if (!blob) {
-            done('\nCannot save the photo: the browser could not encode it.');
+            done('Cannot save the photo: the browser could not encode it.');
             return;
         }
         blob.arrayBuffer().then(function(buffer) {
@@ -58,9 +59,9 @@ EM_JS(void, downloadPhoto, (const uint8_t* rgba, int width, int height, const ch
             link.remove();
             // The download has its own reference by the time this runs.
             setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
-            done('\nSaved a photo as ' + fileName);
+            done('Saved a photo as ' + fileName);
         }, function(error) {
-            done('\nCannot save the photo: ' + error);
+            done('Cannot save the photo: ' + error);
         });
     }, 'image/png');
 });
