@@ -49,7 +49,6 @@ PhotoImage Photo::take() {
     std::vector<uint8_t> tile(static_cast<std::size_t>(tileWidth) * tileHeight * 4);
     const std::size_t rowBytes = static_cast<std::size_t>(photo.width) * 4;
     const std::size_t tileRowBytes = static_cast<std::size_t>(tileWidth) * 4;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     for (int row = 0; row < kTiles; ++row) {
         for (int column = 0; column < kTiles; ++column) {
             camera.projectTile(column, row, kTiles);
