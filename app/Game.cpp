@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/Garden.h"
+#include "app/Photo.h"
+#include "app/PhotoAlbum.h"
 #include "app/PopupList.h"
 #include "app/QuitSignals.h"
 #include "app/Screen.h"
@@ -83,6 +85,11 @@ void Game::display() {
             if (running) {
                 update();
             }
+            // Drawn into the back buffer before this frame's picture, which
+            // covers it: the player sees no more than one slower frame.
+            if (Photo::instance().takeIfRequested()) {
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            }
             Camera::instance().apply();
             World::instance().drawBackground();
             gPlant.draw();
@@ -115,6 +122,7 @@ void Game::update() {
 
 void Game::end() {
     Garden::instance().end(gPlant);
+    waitForPhotos();
 }
 
 bool Game::continueFile(const char* path) {

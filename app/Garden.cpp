@@ -23,14 +23,6 @@ constexpr double kSaveEvery = 30;  // s of play
 // "2025-01-31T12-00-00Z", in UTC so that names sort by time in every time zone.
 constexpr std::size_t kTimeLength = 20;
 
-std::string timeName(time_t when) {
-    std::tm parts{};
-    gmtime_r(&when, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H-%M-%SZ", &parts);
-    return text;
-}
-
 bool isDigits(const std::string& text, std::size_t from, std::size_t count) {
     for (std::size_t i = from; i < from + count; ++i) {
         if (i >= text.size() || text[i] < '0' || text[i] > '9') {
@@ -151,6 +143,14 @@ time_t readWallClock() {
 }  // namespace
 
 time_t (*gWallClock)() = readWallClock;
+
+std::string timeName(time_t when) {
+    std::tm parts{};
+    gmtime_r(&when, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H-%M-%SZ", &parts);
+    return text;
+}
 
 Garden& Garden::instance() {
     // Never destroyed, like the other singletons: its writer's thread ends

@@ -18,6 +18,10 @@ class Plant;
 // The wall clock that names new gardens; the system's unless a test swaps it.
 extern time_t (*gWallClock)();
 
+// "2025-01-31T12-00-00Z": a time in UTC, as gardens and photos are named, so
+// that names sort by time in every time zone.
+std::string timeName(time_t when);
+
 class Garden {
   public:
     static Garden& instance();

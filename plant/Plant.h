@@ -23,7 +23,8 @@ class Plant {
     void replaceRoots(std::vector<Stem*> newRoots);
     // Advances every stem by dt: each root and everything below it, in pre-order.
     void update(float dt);
-    void draw();
+    // The plant, and the selector ring unless hidden (a photograph has none).
+    void draw(bool showRing = true);
     Stem* findNearest(float x, float y);
     // A mouse-button event at a world point; only a left press acts.
     void press(float x, float y, bool leftDown, bool rightDown, bool buttonDown);

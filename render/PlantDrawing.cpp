@@ -50,18 +50,18 @@ void Plant::init() {
     buildSpriteList(selectorList, texture, kSelectorImage);
 }
 
-void Plant::draw() {
+void Plant::draw(bool showRing) {
     stems.sync();
     // For speed alone: where the picture is sure to end black it is painted
     // first, and what lies wholly there is not drawn (render/OpaqueCover.h).
     static OpaqueCover cover;
-    coverPlant(cover, *this, stems, gTextureCache.find(kSelectorImage));
+    coverPlant(cover, *this, stems, showRing ? gTextureCache.find(kSelectorImage) : 0);
     std::size_t next = 0;
     for (Stem* root : roots) {
         root->drawJoints(&cover);
         next = drawStalks(stems, next, cover);
     }
-    if (hovered == nullptr) {
+    if (hovered == nullptr || !showRing) {
         return;
     }
     // The ring sits where children attach and grows with the stem.

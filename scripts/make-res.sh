@@ -163,6 +163,7 @@ make_images() {
         'Pointer at a window edge|Scrolls the view that way.'
         'Keys w and s|w zooms out, s zooms in.'
         'Key m|Mutes the music and sounds, or unmutes them.'
+        'Key p|Saves a photo of the view.'
         'Key c, on the title page|Continues your last garden as you left it.'
     )
     local y=220 i=0 label text h1 h2 lines=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays the built game for a moment on a private X display and keeps three
 # screenshots for the README: the title page, the instructions page and the
-# playing screen with a grown plant. The plant grows differently every run.
+# playing screen with a grown plant; then the game's own photo of it (p). The plant grows differently every run.
 # Usage: scripts/screenshots.sh [folder]   (default: docs/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,8 +23,11 @@ trap cleanup EXIT
 start_private_display
 
 cd "$root"
-# Its garden goes to the scratch folder, not the player's.
-XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy "$game" >"$work/stdout" 2>&1 &
+# Its garden and its photo go to the scratch folder, not the player's.
+mkdir -p "$work/config"
+echo "XDG_PICTURES_DIR=\"$work/pictures\"" >"$work/config/user-dirs.dirs"
+XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy "$game" \
+    >"$work/stdout" 2>&1 &
 pid=$!
 wid=
 for _ in $(seq 200); do
@@ -65,4 +68,12 @@ sleep 0.1
 xdotool mousemove --window "$wid" 472 380
 sleep 0.4
 shot playing
-echo "screenshots in $dest: title.png instructions.png playing.png"
+xdotool key --window "$wid" p
+for _ in $(seq 200); do
+    grep -q 'Saved a photo to' "$work/stdout" && break
+    sleep 0.05
+done
+photo=$(sed -n 's/^Saved a photo to //p' "$work/stdout" | head -n 1)
+[ -f "$photo" ] || { echo "the game saved no photo: $(tail -n 3 "$work/stdout")" >&2; exit 1; }
+cp "$photo" "$dest/photo.png"
+echo "screenshots in $dest: title.png instructions.png playing.png, and the game's photo.png"

@@ -12,6 +12,8 @@ namespace {
 constexpr int kWindowSize = 800;  // px, the only size the window may have
 constexpr double kEdgeBandFraction = 0.2;
 constexpr double kEdgeScrollSpeed = 4.0 * 6.0;  // world units per second at the very edge
+constexpr double kNear = 0.001;
+constexpr double kFar = 20.0;
 }  // namespace
 
 Camera& Camera::instance() {
@@ -28,13 +30,29 @@ void Camera::reshape(int width, int height) {
     windowWidth = kWindowSize;
     windowHeight = kWindowSize;
     glViewport(0, 0, kWindowSize, kWindowSize);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(fieldOfView, 1.0, 0.001, 20.0);
-    glMatrixMode(GL_MODELVIEW);
+    projectWhole();
     glLoadIdentity();
     glTranslatef(static_cast<float>(offsetX), static_cast<float>(offsetY),
                  static_cast<float>(offsetZ));
+}
+
+void Camera::projectWhole() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(fieldOfView, 1.0, kNear, kFar);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void Camera::projectTile(int column, int row, int tiles) {
+    // The whole view's frustum at the near plane is [-half, half] both ways
+    // (a square window); a tile takes its share of it.
+    const double half = kNear * std::tan(degToRad(static_cast<float>(fieldOfView * 0.5)));
+    const double step = 2 * half / tiles;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-half + column * step, -half + (column + 1) * step, -half + row * step,
+              -half + (row + 1) * step, kNear, kFar);
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void Camera::apply() {

@@ -6,6 +6,12 @@ class Camera {
     static Camera& instance();
 
     void reshape(int width, int height);
+    // The projection of the whole window, as reshape sets it.
+    void projectWhole();
+    // The projection of one part of the window, cut into tiles by tiles
+    // parts each way (column from the left, row from the bottom): drawn into
+    // the whole viewport, it shows that part enlarged tiles times.
+    void projectTile(int column, int row, int tiles);
     void apply();
     void move(double dx, double dy, double dz);
     double halfExtent() const;

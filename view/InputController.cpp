@@ -4,6 +4,7 @@
 
 #include "app/Garden.h"
 #include "app/GardenDisk.h"
+#include "app/Photo.h"
 #include "app/Screen.h"
 #include "audio/SoundSystem.h"
 #include "plant/Plant.h"
@@ -53,6 +54,8 @@ void InputController::keyboard(unsigned char key, int, int) {
         Camera::instance().move(0, 0, 0.5);
     } else if (key == 'm') {
         SoundSystem::instance().setMuted(!SoundSystem::instance().isMuted());
+    } else if (key == 'p' && gScreen == Playing) {
+        Photo::instance().request();
     } else if (key == 'c' && gScreen == Title) {
         // In the browser the gardens may not have been read yet, or another
         // tab may have saved since: c acts once they are read afresh.

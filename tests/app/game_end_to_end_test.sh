@@ -2,7 +2,8 @@
 # The whole game in a real window on a display of its own, played as a player
 # plays it and checked by what the player sees and hears: the start-up lines,
 # the two pages, the plant growing, budding and being cut, the selector ring,
-# zoom, edge scrolling, the fixed window size, the music, the four ways the
+# zoom, edge scrolling, the fixed window size, a photo saved with p and one
+# that cannot be, the middle button's pan, m, the music, the four ways the
 # game is ended (its window closed, SIGINT, SIGTERM, SIGHUP), and the garden kept
 # between runs: closed, started again and continued with c, the plant is on
 # screen as it was; a click starts a new garden beside it.
@@ -70,7 +71,11 @@ for page in titlescreen instructions; do
         "$keep/$page.ref.ppm" || fail "ImageMagick cannot read res/images/$page.tga"
 done
 
-start_game play "$keep/play" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$keep/music.raw"
+# Its photos go to a pictures folder of its own.
+mkdir -p "$keep/play.config"
+echo "XDG_PICTURES_DIR=\"$keep/play.pictures\"" >"$keep/play.config/user-dirs.dirs"
+start_game play "$keep/play" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$keep/music.raw" \
+    XDG_CONFIG_HOME="$keep/play.config"
 started_ms=$(now_ms)
 
 # ---------------------------------------------------------------------------
@@ -500,6 +505,53 @@ xdotool mousemove --window "$wid" 400 400
 poll "the ring did not come back" same_as ring-again after-resize
 
 # ---------------------------------------------------------------------------
+# The game's pictures folder is its own, named in the user-dirs.dirs of its
+# XDG_CONFIG_HOME. The screen stands still (the root alone), so the photo,
+# halved, must show what the window showed without the ring.
+behaviour "p saves a photo of the view without the ring, 1600 by 1600, in the pictures folder"
+pictures="$keep/play.pictures/The Vizidev"
+press_keys p
+photo_saved() {
+    alive
+    seen=$(tr -d '\r' <"$console" | grep 'Saved a photo' | tail -n 1)
+    [ -n "$seen" ]
+}
+poll "no \"Saved a photo to\" line" photo_saved
+photo_name=$(ls -A "$pictures" 2>/dev/null)
+[[ "$photo_name" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}-[0-9]{2}-[0-9]{2}Z\.png$ ]] ||
+    fail "the pictures folder holds \"$photo_name\", not one photo named by its time"
+[ "$seen" = "Saved a photo to $pictures/$photo_name" ] || fail "the console says: $seen"
+photo_info=$(identify -format '%m %wx%h %[Description]' "$pictures/$photo_name" 2>&1) ||
+    fail "ImageMagick cannot read the photo: $photo_info"
+[[ "$photo_info" =~ ^"PNG 1600x1600 A plant of 1 stem, grown in The Vizidev"$ ]] ||
+    fail "the photo is: $photo_info"
+convert "$pictures/$photo_name" -filter box -resize '800x800!' "$keep/photo-halved.ppm" ||
+    fail "ImageMagick cannot decode the photo"
+measure d diff "$keep/photo-halved.ppm" "$keep/ring-off.ppm"
+echo "the photo, halved, differs from the window without the ring in $d_count pixels"
+holds "$d_count <= 0.005 * 800 * 800" ||
+    fail "the photo halved differs from the window in $d_count pixels, in ($d_left, $d_top)-($d_right, $d_bottom)"
+poll "the window changed with the photo" same_as after-photo after-resize
+
+behaviour "a file where the photos' folder should be: one console line, and play goes on"
+mv "$pictures" "$keep/first-photos"
+echo "not a folder" >"$pictures"
+press_keys p
+photo_refused() {
+    alive
+    seen=$(tr -d '\r' <"$console" | grep 'Cannot save the photo' | tail -n 1)
+    [ -n "$seen" ]
+}
+poll "no console line about the photo" photo_refused
+[ "$seen" = "Cannot save the photo in $pictures: making the folder: Not a directory." ] ||
+    fail "the console says: $seen"
+[ "$(cat "$pictures")" = "not a folder" ] || fail "the file in the folder's place changed"
+xdotool mousedown 3 mousemove --window "$wid" 402 402
+poll "a right drag does not hide the ring after the photo" same_as ring-off-after-photo ring-off
+xdotool mouseup 3 mousemove --window "$wid" 400 400
+poll "the ring did not come back after the photo" same_as ring-after-photo after-resize
+
+# ---------------------------------------------------------------------------
 behaviour "a drag with the middle button moves the view with the pointer"
 xdotool mousemove --window "$wid" 300 400 mousedown 2 mousemove --window "$wid" 360 400 \
     mousemove --window "$wid" 420 400
@@ -773,4 +825,4 @@ for signal in INT TERM HUP; do
     [ ! -e "$keep/sig$signal.data" ] || fail "a garden was saved though none was begun"
 done
 
-pass "played for $played_s s: pages, growth, buds, cuts, ring, zoom, edge scrolling, window size, music, four ways to end, and the garden kept"
+pass "played for $played_s s: pages, growth, buds, cuts, ring, zoom, edge scrolling, window size, photos, the middle drag, music, mute, four ways to end, and the garden kept"

@@ -18,7 +18,7 @@
 //   KEEP_DIR    where a failing run leaves its screenshots and console output
 // CHROMIUM in the environment names the browser (default /usr/bin/chromium).
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 
@@ -292,6 +292,76 @@ const slack = () => 2 + 10 / view.h;
 
 // ---------------------------------------------------------------------------
 
+// The downloaded photos, finished (Chromium names a download in progress
+// .crdownload until it is done).
+const downloadDir = join(keepDir, 'downloads');
+const downloadedPhotos = () => (existsSync(downloadDir) ? readdirSync(downloadDir) : [])
+    .filter((name) => /^vizidev-.*\.png$/.test(name)).sort();
+
+// The photo's text chunks, keyword and text.
+function pngTexts(bytes) {
+    const texts = [];
+    for (let at = 8; at + 12 <= bytes.length;) {
+        const length = bytes.readUInt32BE(at);
+        if (bytes.toString('latin1', at + 4, at + 8) === 'tEXt') {
+            texts.push(bytes.toString('latin1', at + 8, at + 8 + length).replace('\0', ': '));
+        }
+        at += 12 + length;
+    }
+    return texts;
+}
+
+// p and the Photo button download a photo of the view, without the ring, at
+// twice the canvas's size. The plant is the root alone, standing still.
+async function photos() {
+    behaviour('p downloads a photo of the view, 1600 by 1600, named by its time');
+    const window = await shot('before-photo');
+    await page.keyboard.press('p');
+    let names = [];
+    await poll('no photo was downloaded', async () => {
+        names = downloadedPhotos();
+        seen = `downloads: ${readdirSync(downloadDir).join(', ') || 'none'}`;
+        return names.length === 1;
+    });
+    /^vizidev-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\dZ\.png$/.test(names[0]) || fail(`the photo is named ${names[0]}`);
+    await poll('no console line for the photo', async () => consoleLines.some((line) => line === `Saved a photo as ${names[0]}`));
+    const bytes = readFileSync(join(downloadDir, names[0]));
+    const photo = PNG.sync.read(bytes);
+    photo.width === 1600 && photo.height === 1600 || fail(`the photo is ${photo.width}x${photo.height}`);
+    const texts = pngTexts(bytes);
+    texts.includes('Description: A plant of 1 stem, grown in The Vizidev') ||
+        fail(`the photo's text chunks: ${texts.join(' | ') || 'none'}`);
+
+    behaviour('the photo, halved, is the canvas without the ring');
+    const halved = { width: W, height: H, data: Buffer.alloc(W * H * 4) };
+    for (let y = 0; y < H; ++y) {
+        for (let x = 0; x < W; ++x) {
+            for (let c = 0; c < 4; ++c) {
+                let sum = 0;
+                for (const [dx, dy] of [[0, 0], [1, 0], [0, 1], [1, 1]]) {
+                    sum += photo.data[((2 * y + dy) * 1600 + 2 * x + dx) * 4 + c];
+                }
+                halved.data[(y * W + x) * 4 + c] = Math.round(sum / 4);
+            }
+        }
+    }
+    const apart = diff(halved, window);
+    console.log(`the photo, halved, differs from the canvas in ${apart.count} pixels`);
+    apart.count <= 0.005 * W * H || fail(`${apart.count} pixels differ, in (${apart.left}, ${apart.top})-(${apart.right}, ${apart.bottom})`);
+    const after = await shot('after-photo');
+    diff(after, window).count === 0 || fail('the canvas changed with the photo');
+
+    behaviour('the Photo button does what p does, and names its key');
+    const tooltip = await peek("document.getElementById('photo').title");
+    /\(p\)/.test(tooltip) || fail(`the button's tooltip is "${tooltip}"`);
+    await page.click('#photo');
+    await poll('the button downloaded no photo', async () => {
+        seen = `downloads: ${readdirSync(downloadDir).join(', ')}`;
+        return downloadedPhotos().length === 2;
+    });
+    await mouse.move(400, 400);
+}
+
 async function play() {
     behaviour('the page is served on 127.0.0.1 and opens in headless Chromium');
     const url = await startServer();
@@ -311,6 +381,10 @@ async function play() {
     // scroll a page would scroll this one.
     await page.setViewport({ width: 1000, height: 830 });
     session = await page.target().createCDPSession();
+    // Photos are downloads: the browser puts them in a folder of the test's.
+    mkdirSync(downloadDir, { recursive: true });
+    const browserSession = await browser.target().createCDPSession();
+    await browserSession.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloadDir });
     page.on('console', (message) => {
         consoleAll.push(`${message.type()}: ${message.text()}`);
         if (message.type() === 'log') consoleLines.push(message.text());
@@ -651,6 +725,9 @@ async function play() {
     const lengthAt14 = await rootLength('zoomed-in');
     lengthAt14 > lengthAt16 || fail(`the root is ${lengthAt14} pixels long, ${lengthAt16} fully zoomed out`);
     console.log(`root length in pixels at half extent 10, 12, 16, 14: ${lengthAt10} ${lengthAt12} ${lengthAt16} ${lengthAt14}`);
+
+    // ------------------------------------------------------------------------
+    await photos();
 
     // ------------------------------------------------------------------------
     behaviour('the music still plays');
@@ -1176,7 +1253,7 @@ let status = 0;
 try {
     await play();
     await playOnTouchScreens();
-    console.log(`PASS: played in Chromium: console lines, pages, growth, buds, cuts, context menu, ring, keys, edge scrolling, zoom, music, the garden kept in IndexedDB; plain messages without WebGL or WebAssembly; on two phones and a tablet: the page fits, taps, finger drags, hold-to-cut, pinch zoom, two-finger pan, a lifted finger, Mute, a hidden page and Continue (${shotCount} screenshots)`);
+    console.log(`PASS: played in Chromium: console lines, pages, growth, buds, cuts, context menu, ring, keys, edge scrolling, zoom, photos, music, the garden kept in IndexedDB; plain messages without WebGL or WebAssembly; on two phones and a tablet: the page fits, taps, finger drags, hold-to-cut, pinch zoom, two-finger pan, a lifted finger, Mute, a hidden page and Continue (${shotCount} screenshots)`);
 } catch (error) {
     status = 1;
     console.log(error instanceof Failure ? error.message : `FAIL: ${behaviourName}: ${error.stack || error}`);

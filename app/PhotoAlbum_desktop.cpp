@@ -1,0 +1,202 @@
+// PLATFORM: desktop (Linux, POSIX files).
+// LIMITATIONS: none.
+// DEPENDENCIES: the XDG user directories (user-dirs.dirs), stb_image_write
+//   and zlib (app/PhotoPng.cpp).
+//
+// Photos are encoded and written on a thread of their own, as gardens are
+// (app/GardenWriter.h), so that a frame never waits on the encoder or the
+// disk: bench/frame_bench measures both sides. The thread starts with the
+// first photo and lives until the game ends.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "app/Garden.h"
+#include "app/GardenDisk.h"
+#include "app/PhotoAlbum.h"
+#include "app/PhotoPng.h"
+
+namespace {
+
+constexpr std::size_t kMostWaiting = 3;  // photos: 10 MB each until encoded
+constexpr int kMostPhotosInOneSecond = 1000;
+
+std::string homeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') {
+        return home;
+    }
+    const passwd* user = getpwuid(getuid());
+    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
+}
+
+// XDG_PICTURES_DIR from user-dirs.dirs: a line XDG_PICTURES_DIR="$HOME/..."
+// or "/...", the only two forms the file may hold. Empty when it has none.
+std::string userPicturesFolder(const std::string& home) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string configFolder = config != nullptr && config[0] == '/' ? config
+                                     : home.empty()                        ? ""
+                                                                           : home + "/.config";
+    if (configFolder.empty()) {
+        return "";
+    }
+    std::ifstream dirs(configFolder + "/user-dirs.dirs");
+    std::string line;
+    std::string found;
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    while (std::getline(dirs, line)) {
+        if (line.compare(0, key.size(), key) != 0 || line.size() < key.size() + 1 ||
+            line.back() != '"') {
+            continue;
+        }
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/')) {
+            value = home.empty() ? "" : home + value.substr(5);
+        } else if (value.empty() || value[0] != '/') {
+            continue;
+        }
+        found = value;  // the last line wins, as when the file is sourced
+    }
+    while (found.size() > 1 && found.back() == '/') {
+        found.pop_back();
+    }
+    // Set to the home folder itself, the directory is turned off.
+    return found == home ? "" : found;
+}
+
+std::string candidate(const std::string& name, int n) {
+    return n == 1 ? name + ".png" : name + "-" + std::to_string(n) + ".png";
+}
+
+void write(const PhotoImage& photo) {
+    const std::string folder = photoFolder();
+    if (folder.empty()) {
+        std::printf("\nCannot save the photo: there is no home folder to keep it in.");
+        std::fflush(stdout);
+        return;
+    }
+    const std::vector<uint8_t> png = encodePhotoPng(photo);
+    if (png.empty()) {
+        std::printf("\nCannot save the photo: it could not be encoded.");
+        std::fflush(stdout);
+        return;
+    }
+    const std::string name = timeName(photo.takenAt);
+    std::string error;
+    std::string file;
+    GardenWrite result = GardenWrite::NameTaken;
+    for (int n = 1; n <= kMostPhotosInOneSecond && result == GardenWrite::NameTaken; ++n) {
+        file = candidate(name, n);
+        result = writeGardenFile(folder, file, png, false, error);
+    }
+    if (result == GardenWrite::NameTaken) {
+        error = "every name for its time is taken";
+    }
+    if (result != GardenWrite::Written) {
+        std::printf("\nCannot save the photo in %s: %s.", folder.c_str(), error.c_str());
+    } else {
+        std::printf("\nSaved a photo to %s/%s", folder.c_str(), file.c_str());
+    }
+    std::fflush(stdout);
+}
+
+// The photos waiting and the thread that keeps them.
+class Album {
+  public:
+    ~Album() { finish(); }
+
+    void submit(PhotoImage photo) {
+        std::lock_guard<std::mutex> lock(mutex);
+        waiting.push_back(std::move(photo));
+        if (!thread.joinable()) {
+            thread = std::thread(&Album::run, this);
+        }
+        changed.notify_all();
+    }
+
+    bool hasRoom() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return waiting.size() + (busy ? 1 : 0) < kMostWaiting;
+    }
+
+    void wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return !busy && waiting.empty(); });
+    }
+
+  private:
+    void finish() {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [this] { return !busy && waiting.empty(); });
+            stopping = true;
+            changed.notify_all();
+        }
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return stopping || !waiting.empty(); });
+            if (waiting.empty()) {
+                return;
+            }
+            PhotoImage photo = std::move(waiting.front());
+            waiting.pop_front();
+            busy = true;
+            lock.unlock();
+            write(photo);
+            lock.lock();
+            busy = false;
+            changed.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread thread;
+    std::deque<PhotoImage> waiting;
+    bool busy = false;
+    bool stopping = false;
+};
+
+Album& album() {
+    static Album instance;
+    return instance;
+}
+
+}  // namespace
+
+void keepPhoto(PhotoImage photo) {
+    album().submit(std::move(photo));
+}
+
+bool photoAlbumHasRoom() {
+    return album().hasRoom();
+}
+
+void waitForPhotos() {
+    album().wait();
+}
+
+std::string photoFolder() {
+    const std::string home = homeFolder();
+    std::string pictures = userPicturesFolder(home);
+    if (pictures.empty()) {
+        if (home.empty()) {
+            return "";
+        }
+        pictures = home + "/Pictures";
+    }
+    return pictures + "/The Vizidev";
+}
