@@ -945,9 +945,11 @@ async function playWithFingers(device, url, { full }) {
     await turnPagesByTaps(device);
 
     behaviour(`${device.name}: the root grows; a tap near it buds it`);
+    let beforeTap = 0;
     await poll('no grown root', async () => {
         const a = dark(await device.shot('growing'));
         seen = `plant pixels ${a.count}, rows ${a.top}-${a.bottom}`;
+        beforeTap = a.count;
         return a.count > 0 && a.bottom >= 640 && a.bottom - a.top >= 18;
     });
     const start = { x: 400, y: 600 };
@@ -958,9 +960,6 @@ async function playWithFingers(device, url, { full }) {
     await device.tap(start.x, start.y);
     const afterTap = await grownAfter('after-tap');
 
-    behaviour(`${device.name}: a hold-then-drag at the root cuts back to the root`);
-    await cutToRoot(device, 'cut');
-
     behaviour(`${device.name}: a one-finger drag buds along its path, far more than a tap at its start`);
     // Its first step is already further than a finger trembles: a busy page
     // may see the next one only after the time a hold takes.
@@ -968,9 +967,13 @@ async function playWithFingers(device, url, { full }) {
     for (let step = 0; step <= 25; ++step) path.push([start.x + (step % 3) - 1, start.y - (step ? 24 + step * 12 : 0)]);
     await device.gesture([path], { stepMs: 40 });
     const afterDrag = await grownAfter('after-drag');
-    console.log(`plant pixels 1.5 s after a tap: ${afterTap}; after a drag from the same place: ${afterDrag}`);
-    afterDrag >= 2 * afterTap && afterDrag - afterTap >= 1500 ||
-        fail(`a drag is reported as a move with no button: ${afterDrag} plant pixels after the drag, ${afterTap} after a tap`);
+    const byTap = afterTap - beforeTap;
+    const byDrag = afterDrag - afterTap;
+    console.log(`plant pixels: ${beforeTap} before a tap, ${afterTap} 1.5 s after it, ${afterDrag} 1.5 s after a drag from the same place`);
+    byDrag >= 2 * byTap + 1500 ||
+        fail(`a drag is reported as a move with no button: it added ${byDrag} plant pixels, the tap ${byTap}`);
+
+    behaviour(`${device.name}: a hold-then-drag at the root cuts back to the root`);
     const root = await cutToRoot(device, 'root-alone');
     if (!full) return;
     const rootShot = await device.shot('root-alone');
