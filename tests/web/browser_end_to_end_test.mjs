@@ -1022,9 +1022,11 @@ async function playWithFingers(device, url, { full }) {
     await turnPagesByTaps(device);
 
     behaviour(`${device.name}: the root grows; a tap near it buds it`);
+    let beforeTap = 0;
     await poll('no grown root', async () => {
         const a = dark(await device.shot('growing'));
         seen = `plant pixels ${a.count}, rows ${a.top}-${a.bottom}`;
+        beforeTap = a.count;
         return a.count > 0 && a.bottom >= 640 && a.bottom - a.top >= 18;
     });
     const start = { x: 400, y: 600 };
@@ -1035,9 +1037,6 @@ async function playWithFingers(device, url, { full }) {
     await device.tap(start.x, start.y);
     const afterTap = await grownAfter('after-tap');
 
-    behaviour(`${device.name}: a hold-then-drag at the root cuts back to the root`);
-    await cutToRoot(device, 'cut');
-
     behaviour(`${device.name}: a one-finger drag buds along its path, far more than a tap at its start`);
     // Its first step is already further than a finger trembles: a busy page
     // may see the next one only after the time a hold takes.
@@ -1045,9 +1044,13 @@ async function playWithFingers(device, url, { full }) {
     for (let step = 0; step <= 25; ++step) path.push([start.x + (step % 3) - 1, start.y - (step ? 24 + step * 12 : 0)]);
     await device.gesture([path], { stepMs: 40 });
     const afterDrag = await grownAfter('after-drag');
-    console.log(`plant pixels 1.5 s after a tap: ${afterTap}; after a drag from the same place: ${afterDrag}`);
-    afterDrag >= 2 * afterTap && afterDrag - afterTap >= 1500 ||
-        fail(`a drag is reported as a move with no button: ${afterDrag} plant pixels after the drag, ${afterTap} after a tap`);
+    const byTap = afterTap - beforeTap;
+    const byDrag = afterDrag - afterTap;
+    console.log(`plant pixels: ${beforeTap} before a tap, ${afterTap} 1.5 s after it, ${afterDrag} 1.5 s after a drag from the same place`);
+    byDrag >= 2 * byTap + 1500 ||
+        fail(`a drag is reported as a move with no button: it added ${byDrag} plant pixels, the tap ${byTap}`);
+
+    behaviour(`${device.name}: a hold-then-drag at the root cuts back to the root`);
     const root = await cutToRoot(device, 'root-alone');
     if (!full) return;
     const rootShot = await device.shot('root-alone');
@@ -1068,64 +1071,7 @@ async function playWithFingers(device, url, { full }) {
             Math.abs(a.top - top) <= t && Math.abs(a.bottom + 1 - bottom) <= t;
     };
 
-    behaviour(`${device.name}: a pinch apart zooms in as s does, a pinch together zooms out as w does, and the page's own scale stays 1`);
-    const pinch = (from, to) => {
-        const steps = 12;
-        const a = [];
-        const b = [];
-        for (let i = 0; i <= steps; ++i) {
-            const d = from + ((to - from) * i) / steps;
-            a.push([400 - d / 2, 400]);
-            b.push([400 + d / 2, 400]);
-        }
-        return [a, b];
-    };
-    const share = 7 / 6;
-    const far = 200 * share ** 3 * 1.06; // three zoom steps, and a little
-    await device.gesture(pinch(200, far));
-    view.h = 8.5;
-    clampView();
-    await poll('the pinch apart did not zoom the game in by three steps', rootAt('pinched-apart'));
-    let scale = (await device.measure()).pageScale;
-    scale === 1 || fail(`the pinch zoomed the page instead of the game: its scale is ${scale}`);
-    await device.gesture(pinch(far, far / share ** 3 / 1.06 / 1.06));
-    view.h = 10;
-    clampView();
-    await poll('the pinch together did not zoom the game out by three steps', rootAt('pinched-together'));
-    scale = (await device.measure()).pageScale;
-    scale === 1 || fail(`the pinch zoomed the page instead of the game: its scale is ${scale}`);
-
-    behaviour(`${device.name}: two fingers moved together pan the view with them, and stop at the world's edge`);
-    // Far enough apart, and in steps small enough, that one finger's step
-    // seen a frame before the other's is no pinch.
-    const drag2 = (dx, dy, steps = 10) => {
-        const a = [];
-        const b = [];
-        for (let i = 0; i <= steps; ++i) {
-            a.push([250 + (dx * i) / steps, 400 + (dy * i) / steps]);
-            b.push([550 + (dx * i) / steps, 400 + (dy * i) / steps]);
-        }
-        return [a, b];
-    };
-    await device.gesture(drag2(120, 0));
-    view.cx -= (120 * view.h) / 400;
-    clampView();
-    await poll('two fingers moved right did not pan the view by as much', rootAt('panned'));
-    for (let i = 0; i < 5; ++i) await device.gesture(drag2(200, 0));
-    view.cx = -16;
-    clampView();
-    await poll('the view did not stop at the world\'s left edge', async () => {
-        const img = await device.shot('panned-to-edge');
-        const black = blackShare(img, { column: 0 });
-        if (black > 0.02) fail(`the pan ran past the world's edge: ${(black * 100).toFixed(0)}% of the leftmost column is black`);
-        return rootAt('panned-to-edge')();
-    });
-
     behaviour(`${device.name}: a finger held at an edge scrolls the view, and the scrolling stops once it lifts`);
-    await device.gesture(drag2(-240, 0));
-    view.cx += (240 * view.h) / 400;
-    clampView();
-    await poll('two fingers moved left did not pan back', rootAt('panned-back'));
     const baseColumn = async (name) => {
         const a = dark(await device.shot(name), 3, Math.round(row(rootBottom)) - 14, W - 3, Math.round(row(rootBottom)) - 2);
         return a.count > 0 ? (a.left + a.right + 1) / 2 : NaN;
@@ -1153,8 +1099,61 @@ async function playWithFingers(device, url, { full }) {
         now === last || fail(`a lifted finger keeps scrolling: the root's base moved on from column ${last} to ${now}`);
     }
     const atEdge = 400 + ((rootX - (-16 + view.h)) * 400) / view.h;
-    last < atEdge - 5 || fail(`the view reached the world's edge, which says nothing: the root's base at column ${last}`);
+    last < atEdge - 5 || fail(`the view went on scrolling after the finger lifted, up to the world's edge: the root's base at column ${last}`);
     view.cx -= ((last - before) * view.h) / 400;
+
+    behaviour(`${device.name}: a pinch apart zooms in as s does, a pinch together zooms out as w does, and the page's own scale stays 1`);
+    const pinch = (from, to) => {
+        const steps = 12;
+        const a = [];
+        const b = [];
+        for (let i = 0; i <= steps; ++i) {
+            const d = from + ((to - from) * i) / steps;
+            a.push([400 - d / 2, 400]);
+            b.push([400 + d / 2, 400]);
+        }
+        return [a, b];
+    };
+    const share = 7 / 6;
+    const far = 200 * share ** 3 * 1.06; // three zoom steps, and a little
+    await device.gesture(pinch(200, far));
+    let scale = (await device.measure()).pageScale;
+    scale === 1 || fail(`the pinch zoomed the page instead of the game: its scale is ${scale}`);
+    view.h = 8.5;
+    clampView();
+    await poll('the pinch apart did not zoom the game in by three steps', rootAt('pinched-apart'));
+    await device.gesture(pinch(far, far / share ** 3 / 1.06 / 1.06));
+    scale = (await device.measure()).pageScale;
+    scale === 1 || fail(`the pinch zoomed the page instead of the game: its scale is ${scale}`);
+    view.h = 10;
+    clampView();
+    await poll('the pinch together did not zoom the game out by three steps', rootAt('pinched-together'));
+
+    behaviour(`${device.name}: two fingers moved together pan the view with them, and stop at the world's edge`);
+    // Far enough apart, and in steps small enough, that one finger's step
+    // seen a frame before the other's is no pinch.
+    const drag2 = (dx, dy, steps = 10) => {
+        const a = [];
+        const b = [];
+        for (let i = 0; i <= steps; ++i) {
+            a.push([250 + (dx * i) / steps, 400 + (dy * i) / steps]);
+            b.push([550 + (dx * i) / steps, 400 + (dy * i) / steps]);
+        }
+        return [a, b];
+    };
+    await device.gesture(drag2(120, 0));
+    view.cx -= (120 * view.h) / 400;
+    clampView();
+    await poll('two fingers moved right did not pan the view by as much', rootAt('panned'));
+    for (let i = 0; i < 5; ++i) await device.gesture(drag2(200, 0));
+    view.cx = -16;
+    clampView();
+    await poll('the view did not stop at the world\'s left edge', async () => {
+        const img = await device.shot('panned-to-edge');
+        const black = blackShare(img, { column: 0 });
+        if (black > 0.02) fail(`the pan ran past the world's edge: ${(black * 100).toFixed(0)}% of the leftmost column is black`);
+        return rootAt('panned-to-edge')();
+    });
 
     behaviour(`${device.name}: Mute silences the output, a hidden page pauses the music and a shown page resumes it`);
     await poll('no music after the first taps', async () => {
