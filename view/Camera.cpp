@@ -12,6 +12,8 @@ namespace {
 constexpr int kWindowSize = 800;  // px, the only size the window may have
 constexpr double kEdgeBandFraction = 0.2;
 constexpr double kEdgeScrollSpeed = 4.0 * 6.0;  // world units per second at the very edge
+constexpr double kNear = 0.001;                 // world units from the eye
+constexpr double kFar = 20.0;
 }  // namespace
 
 Camera& Camera::instance() {
@@ -30,7 +32,7 @@ void Camera::reshape(int width, int height) {
     glViewport(0, 0, kWindowSize, kWindowSize);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(fieldOfView, 1.0, 0.001, 20.0);
+    gluPerspective(fieldOfView, 1.0, kNear, kFar);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(static_cast<float>(offsetX), static_cast<float>(offsetY),
@@ -41,6 +43,21 @@ void Camera::apply() {
     glLoadIdentity();
     glTranslatef(static_cast<float>(offsetX), static_cast<float>(offsetY),
                  static_cast<float>(offsetZ));
+}
+
+void Camera::clipTransform(double clip[16]) const {
+    // gluPerspective with an aspect of 1, times the translation apply makes
+    // in single precision.
+    const double f = 1 / std::tan(fieldOfView * 0.5 * 3.14159265358979323846 / 180);
+    const double a = (kFar + kNear) / (kNear - kFar);
+    const double b = 2 * kFar * kNear / (kNear - kFar);
+    const double x = static_cast<float>(offsetX);
+    const double y = static_cast<float>(offsetY);
+    const double z = static_cast<float>(offsetZ);
+    const double columns[16] = {f, 0, 0, 0, 0, f, 0, 0, 0, 0, a, -1, f * x, f * y, a * z + b, -z};
+    for (int i = 0; i < 16; ++i) {
+        clip[i] = columns[i];
+    }
 }
 
 void Camera::move(double dx, double dy, double dz) {

@@ -7,6 +7,10 @@ class Camera {
 
     void reshape(int width, int height);
     void apply();
+    // Projection times view, column-major: what reshape and apply leave in
+    // the GL's projection and modelview matrices, worked out from the
+    // camera's own fields.
+    void clipTransform(double clip[16]) const;
     void move(double dx, double dy, double dz);
     double halfExtent() const;
     double getOffsetX() const { return offsetX; }
