@@ -133,5 +133,7 @@ await runFps('browser, CPU as is,', [1000, 10000]);
 await runFps('browser, CPU slowed 4 times,', [1000, 10000], { throttle: 4 });
 await runFps('browser, CPU as is again,', [1000, 10000]);
 await runFps('browser, profiled,', [1000, 10000], { profile: true });
+// The frame against its floor, each frame of both waited for.
+await runFps('browser', ['floor', 1000, 10000]);
 await browser.close();
 process.exit(0);
