@@ -114,7 +114,7 @@ function reportProfile(label, profile) {
         if (leaf.callFrame.functionName === '(idle)') idle += 1;
         own.set(name(leaf), (own.get(name(leaf)) || 0) + 1);
         for (let at = id; at !== undefined; at = parent.get(at)) {
-            if (byId.get(at).callFrame.functionName === 'prepare') {
+            if (/(^|\.)prepare$/.test(byId.get(at).callFrame.functionName)) {
                 inPrepare += 1;
                 break;
             }

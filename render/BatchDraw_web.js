@@ -23,7 +23,7 @@ mergeInto(LibraryManager.library, {
     vertexBuffer: null,
     indexBuffer: null,
     indexQuads: 0,      // quads the index buffer holds
-    clip: new Float32Array(16),
+    clip: null,         // Float32Array(16), made on first use: a library's fields are written out as source
     clipLocation: null,
     colourLocation: null,
     texturedLocation: null,
@@ -108,6 +108,7 @@ mergeInto(LibraryManager.library, {
   vizidevBatchBegin__deps: ['$BatchDraw'],
   vizidevBatchBegin__sig: 'vi',
   vizidevBatchBegin: function(clip) {
+    if (!BatchDraw.clip) BatchDraw.clip = new Float32Array(16);
     BatchDraw.clip.set(HEAPF64.subarray(clip >> 3, (clip >> 3) + 16));
     BatchDraw.drawing = false;
   },

@@ -135,8 +135,11 @@ try {
     await page.setViewport({ width: 1000, height: 1000 });
     const lines = [];
     const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
     const finished = new Promise((done) => {
+        page.on('pageerror', (error) => {
+            errors.push(error.message);
+            done(`page error: ${error.message}`);
+        });
         page.on('console', (message) => {
             const text = message.text();
             lines.push(`${message.type()}: ${text}`);
