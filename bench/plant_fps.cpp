@@ -8,12 +8,16 @@
 // starts, from the folder that holds res/, then for each plant grows it, lets
 // it run a second and counts frames for five seconds (at least two frames),
 // as fast as the platform lets them come. Prints one line per plant, then
-// "done".
+// "done". The argument "floor" before sizes measures each of those plants
+// twice, each frame waited for (a pixel read back): the game's frame, then
+// the floor under it, the same quads from one vertex buffer
+// (support/FrameFloor.h).
 #include <GL/glut.h>
 
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/Game.h"
@@ -21,6 +25,7 @@
 #include "plant/Plant.h"
 #include "plant/Stem.h"
 #include "support/BenchPlant.h"
+#include "support/FrameFloor.h"
 #include "tests/support/TallPlant.h"
 #include "view/Camera.h"
 
@@ -30,11 +35,14 @@ constexpr unsigned kSeed = 20240;
 constexpr int kWarmUpMs = 1000;
 constexpr int kMeasureMs = 5000;
 
+enum class Frame { Game, Waited, Floor };
+
 // A plant to measure: grown to a size (0: the tall plant) and seen whole or
-// at the closest zoom.
+// at the closest zoom, and the frame drawn.
 struct Case {
     std::size_t size;
     bool close;
+    Frame frame = Frame::Game;
 };
 
 std::vector<Case> gCases;
@@ -46,13 +54,25 @@ int gLastFrame = 0;   // ms
 int gFrames = 0;
 bool gMeasuring = false;
 
-char gView[80] = "";  // how the plant is seen, for the printed line
+char gView[120] = "";  // how the plant is seen, for the printed line
+FloorQuads gFloor;
 
 void growNext() {
+    const Case& next = gCases[gNext];
+    if (next.frame == Frame::Floor) {
+        // The plant of the case before, as it stands now.
+        gFloor = floorQuads(*gBenchPlant);
+        std::snprintf(gView, sizeof gView,
+                      ", the floor: the same quads from one buffer, each frame waited for");
+        gMeasuring = false;
+        gFrames = 0;
+        gPhaseStart = glutGet(GLUT_ELAPSED_TIME);
+        gLastFrame = gPhaseStart;
+        return;
+    }
     delete gBenchPlant;
     gBenchPlant = new Plant();
     gBenchPlant->init();
-    const Case& next = gCases[gNext];
     Camera& camera = Camera::instance();
     camera.offsetZ = next.close ? -1 : -16;
     camera.offsetX = 0;
@@ -69,6 +89,8 @@ void growNext() {
         // 0 - offset, so that a centre of 0 prints without a minus sign.
         std::snprintf(gView, sizeof gView, " at the closest zoom on (%.1f, %.1f)",
                       0 - camera.offsetX, 0 - camera.offsetY);
+    } else if (next.frame == Frame::Waited) {
+        std::snprintf(gView, sizeof gView, ", the game's frame, each frame waited for");
     } else {
         gView[0] = '\0';
     }
@@ -88,15 +110,28 @@ void onBenchDisplay() {
     const int now = glutGet(GLUT_ELAPSED_TIME);
     const float dt = static_cast<float>(now - gLastFrame) * 0.001f;
     gLastFrame = now;
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glPushMatrix();
-    Camera::instance().scroll(dt);
-    gBenchPlant->update(dt);
-    Camera::instance().apply();
-    World::instance().drawBackground();
-    gBenchPlant->draw();
-    glutSwapBuffers();
-    glPopMatrix();
+    const Frame frame = gCases[gNext].frame;
+    if (frame == Frame::Floor) {
+        glPushMatrix();
+        Camera::instance().apply();
+        drawFloor(gFloor);
+        waitForFrame();
+        glutSwapBuffers();
+        glPopMatrix();
+    } else {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glPushMatrix();
+        Camera::instance().scroll(dt);
+        gBenchPlant->update(dt);
+        Camera::instance().apply();
+        World::instance().drawBackground();
+        gBenchPlant->draw();
+        if (frame == Frame::Waited) {
+            waitForFrame();
+        }
+        glutSwapBuffers();
+        glPopMatrix();
+    }
 
     ++gFrames;
     if (!gMeasuring && now - gPhaseStart >= kWarmUpMs) {
@@ -132,8 +167,19 @@ int main(int argc, char** argv) {
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(800, 800);
     glutCreateWindow("The Vizidev");
+    bool floor = false;
     for (int i = 1; i < argc; ++i) {
-        gCases.push_back({std::strtoul(argv[i], nullptr, 10), false});
+        if (std::string(argv[i]) == "floor") {
+            floor = true;
+            continue;
+        }
+        const std::size_t size = std::strtoul(argv[i], nullptr, 10);
+        if (floor) {
+            gCases.push_back({size, false, Frame::Waited});
+            gCases.push_back({size, false, Frame::Floor});
+        } else {
+            gCases.push_back({size, false});
+        }
     }
     if (gCases.empty()) {
         gCases = {{1000, false}, {10000, false}, {100000, true}, {0, true}};

@@ -52,21 +52,88 @@ for (let i = 0; i < loads; ++i) {
 times.sort((a, b) => a - b);
 console.log(`load ms: median ${times[Math.floor(times.length / 2)]}, all ${times.join(' ')}`);
 
-const page = await browser.newPage();
-await page.setViewport({ width: 1000, height: 1000 });
-const printed = new Set();
-const done = new Promise((finish) => {
-    page.on('console', (message) => {
-        const text = message.text();
-        const figure = /stems \d+[^:]*:.*$/.exec(text);
-        if (figure && !printed.has(figure[0])) {
-            printed.add(figure[0]);
-            console.log(`browser ${figure[0]}`);
-        }
-        if (text.trim() === 'done') finish();
+// One run of plant_fps on a page of its own, its figures printed with label
+// before them. args: its arguments (plant sizes; none: its own list).
+// throttle: the page's CPU slowed that many times through the DevTools
+// protocol (Emulation.setCPUThrottlingRate), the GPU process, where
+// SwiftShader draws, left at its speed. profile: the main thread sampled
+// every millisecond through the protocol's Profiler over the whole run.
+async function runFps(label, args, { throttle = 1, profile = false } = {}) {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1000, height: 1000 });
+    const session = await page.target().createCDPSession();
+    if (throttle !== 1) await session.send('Emulation.setCPUThrottlingRate', { rate: throttle });
+    if (profile) {
+        await session.send('Profiler.enable');
+        await session.send('Profiler.setSamplingInterval', { interval: 1000 });
+        await session.send('Profiler.start');
+    }
+    const printed = new Set();
+    const done = new Promise((finish) => {
+        page.on('console', (message) => {
+            const text = message.text();
+            const figure = /stems \d+[^:]*:.*$/.exec(text);
+            if (figure && !printed.has(figure[0])) {
+                printed.add(figure[0]);
+                console.log(`${label} ${figure[0]}`);
+            }
+            if (text.trim() === 'done') finish();
+        });
     });
-});
-await page.goto(fpsUrl);
-await Promise.race([done, new Promise((_, failed) => setTimeout(() => failed(new Error('plant_fps did not finish')), 1800000))]);
+    await page.goto(args.length ? `${fpsUrl}?args=${args.join(',')}` : fpsUrl);
+    let timer;
+    await Promise.race([done, new Promise((_, failed) => {
+        timer = setTimeout(() => failed(new Error('plant_fps did not finish')), 1800000);
+    })]);
+    clearTimeout(timer);
+    if (profile) {
+        const { profile: result } = await session.send('Profiler.stop');
+        reportProfile(label, result);
+    }
+    await page.close();
+}
+
+// Shares of the profile's samples: in the emulation's Renderer.prepare (with
+// what it calls), idle, and the entries with the most samples of their own.
+function reportProfile(label, profile) {
+    const byId = new Map(profile.nodes.map((node) => [node.id, node]));
+    const parent = new Map();
+    for (const node of profile.nodes) {
+        for (const child of node.children || []) parent.set(child, node.id);
+    }
+    const name = (node) => {
+        const frame = node.callFrame;
+        const file = frame.url ? frame.url.replace(/.*\//, '') : '';
+        return `${frame.functionName || '(anonymous)'}${file ? ` ${file}:${frame.lineNumber + 1}` : ''}`;
+    };
+    let inPrepare = 0;
+    let idle = 0;
+    const own = new Map();
+    for (const id of profile.samples) {
+        const leaf = byId.get(id);
+        if (leaf.callFrame.functionName === '(idle)') idle += 1;
+        own.set(name(leaf), (own.get(name(leaf)) || 0) + 1);
+        for (let at = id; at !== undefined; at = parent.get(at)) {
+            if (/(^|\.)prepare$/.test(byId.get(at).callFrame.functionName)) {
+                inPrepare += 1;
+                break;
+            }
+        }
+    }
+    const total = profile.samples.length;
+    const share = (n) => `${((n * 100) / total).toFixed(1)}%`;
+    console.log(`${label} profile: ${total} samples; in Renderer.prepare ${share(inPrepare)}, idle ${share(idle)}`);
+    const top = [...own.entries()].sort((a, b) => b[1] - a[1]).slice(0, 8);
+    for (const [entry, count] of top) console.log(`${label} profile:   ${share(count)} ${entry}`);
+}
+
+await runFps('browser', []);
+// The page's CPU slowed four times between two runs at full speed.
+await runFps('browser, CPU as is,', [1000, 10000]);
+await runFps('browser, CPU slowed 4 times,', [1000, 10000], { throttle: 4 });
+await runFps('browser, CPU as is again,', [1000, 10000]);
+await runFps('browser, profiled,', [1000, 10000], { profile: true });
+// The frame against its floor, each frame of both waited for.
+await runFps('browser', ['floor', 1000, 10000]);
 await browser.close();
-process.exit(0); // the race's timer would keep node waiting
+process.exit(0);

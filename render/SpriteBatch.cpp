@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/BatchDraw.h"
 #include "render/ClipTransform.h"
 #include "render/OpaqueCover.h"
 #include "render/Sprites.h"
@@ -34,10 +35,6 @@ SpriteBatch::SpriteBatch() : vertices(kChunkQuads * kFloatsPerQuad) {}
 void SpriteBatch::begin(int texture) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture < 0 ? 0 : texture));
     setQuadNormal();
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), vertices.data());
-    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), vertices.data() + 2);
     quads = 0;
 
     // The view's four side planes met with the plane z = 0: a point is in view
@@ -45,6 +42,7 @@ void SpriteBatch::begin(int texture) {
     // at least 0, and each of those is linear in the point's x and y.
     double clip[16];  // projection times modelview, column-major
     currentClipTransform(clip);
+    beginBatchDraw(vertices.data(), clip);
     // Row r of the clip transform for a point (x, y, 0, 1): x, y and constant terms.
     auto term = [&clip](int row, int column) { return clip[column * 4 + row]; };
     culling = true;
@@ -66,13 +64,12 @@ void SpriteBatch::begin(int texture) {
 
 void SpriteBatch::end() {
     flush();
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    endBatchDraw();
 }
 
 void SpriteBatch::flush() {
     if (quads > 0) {
-        glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(quads * 4));
+        drawBatchQuads(vertices.data(), quads);
         quads = 0;
     }
 }

@@ -17,10 +17,10 @@ class SpriteBatch {
   public:
     SpriteBatch();
 
-    // Binds texture (a name below 0 as 0) and turns the vertex arrays on. The
-    // sprite state (beginSprites) is the caller's.
+    // Binds texture (a name below 0 as 0) and readies the target's drawing
+    // (render/BatchDraw.h). The sprite state (beginSprites) is the caller's.
     void begin(int texture);
-    // Draws what is gathered and turns the vertex arrays off.
+    // Draws what is gathered and ends the target's drawing.
     void end();
 
     // Quads lying wholly in the cover's cells are left out from now on: the

@@ -12,7 +12,7 @@ namespace {
 constexpr int kWindowSize = 800;  // px, the only size the window may have
 constexpr double kEdgeBandFraction = 0.2;
 constexpr double kEdgeScrollSpeed = 4.0 * 6.0;  // world units per second at the very edge
-constexpr double kNear = 0.001;
+constexpr double kNear = 0.001;                 // world units from the eye
 constexpr double kFar = 20.0;
 }  // namespace
 
@@ -37,6 +37,9 @@ void Camera::reshape(int width, int height) {
 }
 
 void Camera::projectWhole() {
+    tileColumn = 0;
+    tileRow = 0;
+    tiles = 1;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(fieldOfView, 1.0, kNear, kFar);
@@ -48,6 +51,9 @@ void Camera::projectTile(int column, int row, int tiles) {
     // (a square window); a tile takes its share of it.
     const double half = kNear * std::tan(degToRad(static_cast<float>(fieldOfView * 0.5)));
     const double step = 2 * half / tiles;
+    tileColumn = column;
+    tileRow = row;
+    this->tiles = tiles;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glFrustum(-half + column * step, -half + (column + 1) * step, -half + row * step,
@@ -59,6 +65,32 @@ void Camera::apply() {
     glLoadIdentity();
     glTranslatef(static_cast<float>(offsetX), static_cast<float>(offsetY),
                  static_cast<float>(offsetZ));
+}
+
+void Camera::clipTransform(double clip[16]) const {
+    // The frustum of the part of the window being drawn (all of it unless a
+    // tile is), times the translation apply makes in single precision. For
+    // the whole window this is gluPerspective with an aspect of 1.
+    const double half = kNear * std::tan(fieldOfView * 0.5 * 3.14159265358979323846 / 180);
+    const double step = 2 * half / tiles;
+    const double left = -half + tileColumn * step;
+    const double right = left + step;
+    const double bottom = -half + tileRow * step;
+    const double top = bottom + step;
+    const double sx = 2 * kNear / (right - left);
+    const double sy = 2 * kNear / (top - bottom);
+    const double ox = (right + left) / (right - left);
+    const double oy = (top + bottom) / (top - bottom);
+    const double a = (kFar + kNear) / (kNear - kFar);
+    const double b = 2 * kFar * kNear / (kNear - kFar);
+    const double x = static_cast<float>(offsetX);
+    const double y = static_cast<float>(offsetY);
+    const double z = static_cast<float>(offsetZ);
+    const double columns[16] = {
+        sx, 0, 0, 0, 0, sy, 0, 0, ox, oy, a, -1, sx * x + ox * z, sy * y + oy * z, a * z + b, -z};
+    for (int i = 0; i < 16; ++i) {
+        clip[i] = columns[i];
+    }
 }
 
 void Camera::move(double dx, double dy, double dz) {

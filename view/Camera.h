@@ -13,6 +13,10 @@ class Camera {
     // the whole viewport, it shows that part enlarged tiles times.
     void projectTile(int column, int row, int tiles);
     void apply();
+    // Projection times view, column-major: what reshape (or projectTile) and
+    // apply leave in the GL's projection and modelview matrices, worked out
+    // from the camera's own fields.
+    void clipTransform(double clip[16]) const;
     void move(double dx, double dy, double dz);
     double halfExtent() const;
     double getOffsetX() const { return offsetX; }
@@ -37,6 +41,11 @@ class Camera {
     float scrollVelocityZ = 0;
 
   private:
+    // The tile projectTile last set: 1 tile while the whole window is projected.
+    int tileColumn = 0;
+    int tileRow = 0;
+    int tiles = 1;
+
     // Sets the view centre to (cx, cy), held inside the world's bounds.
     void clampCentre(double cx, double cy);
 };

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
 #include "app/World.h"
+#include "render/ClipTransform.h"
 #include "support/GlTestContext.h"
 
 namespace {
@@ -213,3 +215,41 @@ TEST(CameraReshape, AnotherSizeIsPutBackTo800By800ByTheWindow) {
 }
 
 }  // namespace
+
+// The web build draws its sprite batches with the camera's own matrix, the
+// desktop with the GL's: the two must place every point alike, for the whole
+// window and for each tile of a photo.
+TEST(CameraClipTransform, MatchesWhatReshapeAndApplyLeaveInTheGl) {
+    REQUIRE_GL_CONTEXT();
+    Camera& camera = Camera::instance();
+    struct Place {
+        double x, y, z;
+    };
+    const Place places[] = {{0, -10, -10}, {0, -16, -16}, {-0.2, -6.2, -1}, {7.3, -21.9, -4.5}};
+    for (const Place& place : places) {
+        camera = Camera();
+        camera.offsetX = place.x;
+        camera.offsetY = place.y;
+        camera.offsetZ = place.z;
+        camera.reshape(800, 800);
+        // The whole window, then each of a photo's tiles, then the whole again.
+        for (int tile = -1; tile <= 4; ++tile) {
+            if (tile >= 0 && tile < 4) {
+                camera.projectTile(tile % 2, tile / 2, 2);
+            } else if (tile == 4) {
+                camera.projectWhole();
+            }
+            camera.apply();
+            double gl[16];
+            currentClipTransform(gl);
+            double own[16];
+            camera.clipTransform(own);
+            for (int i = 0; i < 16; ++i) {
+                EXPECT_NEAR(own[i], gl[i], 1e-5 * (1 + std::fabs(gl[i])))
+                    << "element " << i << " at (" << place.x << ", " << place.y << ", " << place.z
+                    << "), tile " << tile;
+            }
+        }
+    }
+    camera = Camera();
+}

@@ -1,3 +1,8 @@
+// Projection times modelview read back from the GL's matrices.
+//
+// PLATFORM: desktop OpenGL 1.1.
+// LIMITATIONS: none.
+// DEPENDENCIES: OpenGL 1.1.
 #include "render/ClipTransform.h"
 
 #include <GL/gl.h>

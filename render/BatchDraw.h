@@ -1,0 +1,15 @@
+// How a SpriteBatch's quads reach the GL: once per target,
+// BatchDraw_desktop.cpp and BatchDraw_web.cpp. The sprite state
+// (beginSprites) and the texture are bound by the caller.
+#pragma once
+
+#include <cstddef>
+
+// Before the first draw of a batch. vertices: x, y, s, t per corner, four
+// corners a quad, in the buffer every draw of this batch reads. clip:
+// projection times modelview, column-major, as currentClipTransform gives it.
+void beginBatchDraw(const float* vertices, const double clip[16]);
+// Draws the first quads quads of vertices.
+void drawBatchQuads(const float* vertices, std::size_t quads);
+// After the last draw of a batch.
+void endBatchDraw();
