@@ -12,7 +12,8 @@
 //     - down, moving, up: the left button pressed where it landed, held
 //       while moving, and released (a tap turns a page);
 //     - held still for half a second, then moving: the right button held,
-//       which cuts (the page is told, to show it);
+//       which cuts (the page is told, to show it); held and lifted without
+//       moving: the right button's click;
 //     - two fingers: pinching zooms a step each time their distance changes
 //       by a sixth, as w and s do, and moving them together pans the view;
 //       nothing buds or cuts until every finger is lifted;
@@ -20,7 +21,8 @@
 //       nothing scrolls on and no ring is left where the finger was.
 //   A finger's press waits until it moves or lifts, so that neither a hold
 //   nor the first finger of a pinch buds anything; meanwhile it is a pointer
-//   at rest. Positions are in the canvas's pixels, rounded down, whatever
+//   at rest. Whether it was held is told by the events' own times, so that a
+//   busy page tells taps, drags and holds apart as a quiet one does. Positions are in the canvas's pixels, rounded down, whatever
 //   size the page shows the canvas at.
 // DEPENDENCIES: Emscripten's GLUT: its key handler (GLUT.onKeydown), which
 //   glutIgnoreKeyRepeat wraps, and its mouse and touch handlers, which are
@@ -200,10 +202,17 @@ mergeInto(LibraryManager.library, {
         var dy = finger.y - GlutPointer.downAt.y;
         // Small tremors of a finger held still are not a drag.
         if (dx * dx + dy * dy <= GlutPointer.STILL_RADIUS * GlutPointer.STILL_RADIUS) return;
-        GlutPointer.still = false;
         clearTimeout(GlutPointer.holdTimer);
-        if (GlutPointer.mode == 'waiting') GlutPointer.pressFinger();
-        if (GlutPointer.mode == 'cutting') GlutPointer.pressRight();
+        // Held or not is told by the events' own times: a busy page may run
+        // the hold's timer late, or after a move that came before it.
+        if (GlutPointer.heldAt(event)) {
+          GlutPointer.holdFinger();
+          GlutPointer.pressRight(finger.x, finger.y);
+        } else {
+          if (GlutPointer.mode == 'cutting') GlutPointer.tellPage('vizidevcutting', false);
+          GlutPointer.pressFinger();
+        }
+        GlutPointer.still = false;
       }
       if (GlutPointer.mode == 'pressing' || GlutPointer.mode == 'cutting') {
         GlutPointer.motion(true, finger.x, finger.y);
@@ -218,14 +227,17 @@ mergeInto(LibraryManager.library, {
       GlutPointer.fingerCount -= 1;
       var mode = GlutPointer.mode;
       if (event.pointerId == GlutPointer.primary) {
-        // A finger that never moved is a tap, unless it was held: a busy
-        // page may see the hold's timer before the lift that came first.
-        var tap = GlutPointer.still && (mode == 'waiting' ||
-            event.timeStamp - GlutPointer.downAt.time < GlutPointer.HOLD_TIME);
-        if (tap) {
-          GlutPointer.mode = 'waiting';
-          GlutPointer.tellPage('vizidevcutting', false);
-          GlutPointer.pressFinger();
+        // A finger that never moved is a tap (the left button's click), or,
+        // held, the right button's click, which turns a page as any button
+        // does and changes nothing on the plant.
+        if (GlutPointer.still && (mode == 'waiting' || mode == 'cutting')) {
+          if (GlutPointer.heldAt(event)) {
+            GlutPointer.holdFinger();
+            GlutPointer.pressRight(event.clientX, event.clientY);
+          } else {
+            if (mode == 'cutting') GlutPointer.tellPage('vizidevcutting', false);
+            GlutPointer.pressFinger();
+          }
         }
         GlutPointer.release(event.clientX, event.clientY);
         GlutPointer.mode = 'lifting';
@@ -254,10 +266,14 @@ mergeInto(LibraryManager.library, {
       GlutPointer.tellPage('vizidevcutting', true);
     },
 
-    pressRight: function() {
-      var finger = GlutPointer.fingers[GlutPointer.primary];
+    // Whether the finger had been down for a hold by the time of this event.
+    heldAt: function(event) {
+      return event.timeStamp - GlutPointer.downAt.time >= GlutPointer.HOLD_TIME;
+    },
+
+    pressRight: function(clientX, clientY) {
       GlutPointer.rightHeld = true;
-      GlutPointer.mouse(2, 0 /* GLUT_DOWN */, finger.x, finger.y);
+      GlutPointer.mouse(2, 0 /* GLUT_DOWN */, clientX, clientY);
     },
 
     // Lets go of whichever button the finger held, and tells the game that

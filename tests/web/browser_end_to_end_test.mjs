@@ -737,7 +737,10 @@ async function play() {
     behaviour('no page errors, no GL errors, every file served');
     const glError = await peek('Module.ctx.getError()');
     glError === 0 || fail(`WebGL reports error 0x${glError.toString(16)}`);
-    const glWarnings = consoleAll.filter((line) => /WebGL|GL_INVALID|GL ERROR/i.test(line));
+    // The driver's notes on performance (a stall while pixels are read back)
+    // are no errors.
+    const glWarnings = consoleAll.filter((line) => /WebGL|GL_INVALID|GL ERROR/i.test(line) &&
+        !/GL Driver Message \(OpenGL, Performance/.test(line));
     glWarnings.length === 0 || fail(`the browser reports GL errors: ${glWarnings.join(' | ')}`);
     pageErrors.length === 0 || fail(`page errors: ${pageErrors.join(' | ')}`);
     failedRequests.length === 0 || fail(`requests failed: ${failedRequests.join(' | ')}`);
@@ -885,22 +888,36 @@ class TouchScreen {
         return { x: left + (x * w) / W, y: top + (y * w) / H };
     }
 
-    async touch(type, points) {
+    // at: the event's time in seconds since the epoch, as a touch screen
+    // stamps it; the time it is sent when not given.
+    async touch(type, points, at) {
         await this.session.send('Input.dispatchTouchEvent', {
             type,
             touchPoints: points.map(([x, y], id) => ({ ...this.at(x, y), id, radiusX: 4, radiusY: 4, force: 1 })),
+            ...(at === undefined ? {} : { timestamp: at }),
         });
     }
 
-    // Fingers on canvas pixels; each path is a list of [x, y], all of one length.
+    // Fingers on canvas pixels; each path is a list of [x, y], all of one
+    // length. One finger's events carry the times a finger would give them,
+    // a hold and then a step every stepMs, however late a busy page takes
+    // them: a tap, a drag and a hold are told apart by those times. (Two
+    // fingers' are stamped as sent: Chromium then takes no later tap on a
+    // button for a click.)
     async gesture(paths, { holdMs = 0, stepMs = 16 } = {}) {
-        await this.touch('touchStart', paths.map((p) => p[0]));
-        if (holdMs) await sleep(holdMs);
+        const stamped = paths.length === 1;
+        let at = stamped ? Date.now() / 1000 : undefined;
+        await this.touch('touchStart', paths.map((p) => p[0]), at);
+        if (holdMs) {
+            await sleep(holdMs);
+            if (stamped) at += holdMs / 1000;
+        }
         for (let i = 1; i < paths[0].length; ++i) {
-            await this.touch('touchMove', paths.map((p) => p[i]));
+            if (stamped) at += Math.max(stepMs, 16) / 1000;
+            await this.touch('touchMove', paths.map((p) => p[i]), at);
             if (stepMs) await sleep(stepMs);
         }
-        await this.touch('touchEnd', []);
+        await this.touch('touchEnd', [], stamped ? at + 0.016 : undefined);
     }
 
     tap(x, y) {
@@ -1072,9 +1089,14 @@ async function playWithFingers(device, url, { full }) {
     };
 
     behaviour(`${device.name}: a finger held at an edge scrolls the view, and the scrolling stops once it lifts`);
+    // The root's stalk just above its base: at this size a line a few pixels
+    // wide, whose greys count too, wherever the view puts it.
     const baseColumn = async (name) => {
-        const a = dark(await device.shot(name), 3, Math.round(row(rootBottom)) - 14, W - 3, Math.round(row(rootBottom)) - 2);
-        return a.count > 0 ? (a.left + a.right + 1) / 2 : NaN;
+        const img = await device.shot(name);
+        const y0 = Math.round(row(rootBottom)) - 14;
+        const a = boxWhere(3, y0, W - 3, y0 + 12, (x, y) => Math.max(...pixel(img, x, y)) <= 110);
+        if (a.count === 0) fail(`no root's stalk in rows ${y0} to ${y0 + 12} of the ${name} shot`);
+        return (a.left + a.right + 1) / 2;
     };
     const before = await baseColumn('edge-before');
     await device.touch('touchStart', [[100, 400]]);

@@ -156,7 +156,10 @@ try {
     if (ending !== 'done') throw new Error(`the browser's plant_pictures: ${ending}; ${lines.slice(-5).join(' | ')}`);
     const glError = await page.evaluate(() => Module.ctx.getError());
     if (glError !== 0) failures.push(`WebGL reports error 0x${glError.toString(16)}`);
-    const glWarnings = lines.filter((line) => /WebGL|GL_INVALID|GL ERROR/i.test(line));
+    // The driver's notes on performance (a stall while pixels are read back)
+    // are no errors.
+    const glWarnings = lines.filter((line) => /WebGL|GL_INVALID|GL ERROR/i.test(line) &&
+        !/GL Driver Message \(OpenGL, Performance/.test(line));
     if (glWarnings.length) failures.push(`the browser reports GL errors: ${glWarnings.join(' | ')}`);
     if (errors.length) failures.push(`page errors: ${errors.join(' | ')}`);
 
