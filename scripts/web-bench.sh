@@ -22,13 +22,13 @@ echo "Chromium: $(chromium --version 2>/dev/null | head -n 1); Emscripten: $(cat
 
 echo "Sizes of build-web/web (bytes, raw and gzip -9):"
 total_raw=0 total_gz=0
-for f in "$root"/build-web/web/*; do
+while IFS= read -r f; do
     raw=$(stat -c %s "$f")
     gz=$(gzip -9 -c "$f" | wc -c)
     total_raw=$((total_raw + raw))
     total_gz=$((total_gz + gz))
-    echo "  $(basename "$f"): $raw, $gz"
-done
+    echo "  ${f#"$root"/build-web/web/}: $raw, $gz"
+done < <(find "$root/build-web/web" -type f | sort)
 echo "  total: $total_raw, $total_gz"
 
 server=
