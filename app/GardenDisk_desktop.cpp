@@ -6,7 +6,6 @@
 // DEPENDENCIES: glibc (renameat2, fsync), the XDG base directory variables.
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include <ctime>
 
 #include "app/GardenDisk.h"
+#include "app/HomeFolder.h"
 
 namespace {
 
@@ -25,15 +25,6 @@ constexpr time_t kStaleSeconds = 3600;
 
 std::string failed(const char* step, int error) {
     return std::string(step) + ": " + std::strerror(error);
-}
-
-std::string homeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return home;
-    }
-    const passwd* user = getpwuid(getuid());
-    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
 }
 
 // mkdir -p, flushing each parent that gained a folder so the new entry lasts.

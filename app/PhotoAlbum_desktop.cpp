@@ -7,8 +7,6 @@
 // (app/GardenWriter.h), so that a frame never waits on the encoder or the
 // disk: bench/frame_bench measures both sides. The thread starts with the
 // first photo and lives until the game ends.
-#include <pwd.h>
-#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -20,6 +18,7 @@
 
 #include "app/Garden.h"
 #include "app/GardenDisk.h"
+#include "app/HomeFolder.h"
 #include "app/PhotoAlbum.h"
 #include "app/PhotoPng.h"
 
@@ -27,15 +26,6 @@ namespace {
 
 constexpr std::size_t kMostWaiting = 3;  // photos: 10 MB each until encoded
 constexpr int kMostPhotosInOneSecond = 1000;
-
-std::string homeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return home;
-    }
-    const passwd* user = getpwuid(getuid());
-    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
-}
 
 // XDG_PICTURES_DIR from user-dirs.dirs: a line XDG_PICTURES_DIR="$HOME/..."
 // or "/...", the only two forms the file may hold. Empty when it has none.

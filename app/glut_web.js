@@ -45,7 +45,6 @@ mergeInto(LibraryManager.library, {
 
     fingers: {},     // pointerId -> {x, y, time, fresh}: client position, when it
                      // last moved, and whether a pinch has not yet seen that
-    fingerCount: 0,
     // none: no finger; waiting: one finger down, not yet pressed; pressing:
     // the left button held; cutting: held still long enough to cut, and the
     // right button held once it moves; pinching: two fingers; lifting: a
@@ -162,10 +161,9 @@ mergeInto(LibraryManager.library, {
       try {
         Module['canvas'].setPointerCapture(event.pointerId);
       } catch (e) {}
-      if (!(event.pointerId in GlutPointer.fingers)) GlutPointer.fingerCount += 1;
       GlutPointer.fingers[event.pointerId] =
           {x: event.clientX, y: event.clientY, time: event.timeStamp, fresh: false};
-      if (GlutPointer.fingerCount == 1 && GlutPointer.mode == 'none') {
+      if (GlutPointer.countFingers() == 1 && GlutPointer.mode == 'none') {
         GlutPointer.mode = 'waiting';
         GlutPointer.primary = event.pointerId;
         GlutPointer.downAt = {x: event.clientX, y: event.clientY, time: event.timeStamp};
@@ -175,7 +173,7 @@ mergeInto(LibraryManager.library, {
         // scrolling while it stays in a band.
         GlutPointer.motion(false, event.clientX, event.clientY);
         GlutPointer.holdTimer = setTimeout(GlutPointer.holdFinger, GlutPointer.HOLD_TIME);
-      } else if (GlutPointer.fingerCount == 2 && GlutPointer.mode != 'pinching') {
+      } else if (GlutPointer.countFingers() == 2 && GlutPointer.mode != 'pinching') {
         GlutPointer.startPinch();
       }
     },
@@ -224,7 +222,6 @@ mergeInto(LibraryManager.library, {
       event.preventDefault();
       if (GlutPointer.pinchFrame) GlutPointer.movePinch();
       delete GlutPointer.fingers[event.pointerId];
-      GlutPointer.fingerCount -= 1;
       var mode = GlutPointer.mode;
       if (event.pointerId == GlutPointer.primary) {
         // A finger that never moved is a tap (the left button's click), or,
@@ -244,8 +241,8 @@ mergeInto(LibraryManager.library, {
       } else if (mode == 'pinching') {
         GlutPointer.mode = 'lifting';
       }
-      if (GlutPointer.fingerCount == 0) {
-        GlutPointer.clearTimers();
+      if (GlutPointer.countFingers() == 0) {
+        clearTimeout(GlutPointer.holdTimer);
         GlutPointer.primary = -1;
         GlutPointer.mode = 'none';
       }
@@ -286,12 +283,12 @@ mergeInto(LibraryManager.library, {
         GlutPointer.rightHeld = false;
         GlutPointer.tellPage('vizidevcutting', false);
       }
-      GlutPointer.clearTimers();
+      clearTimeout(GlutPointer.holdTimer);
       if (Module['_vizidevPointerGone']) Module['_vizidevPointerGone']();
     },
 
-    clearTimers: function() {
-      clearTimeout(GlutPointer.holdTimer);
+    countFingers: function() {
+      return Object.keys(GlutPointer.fingers).length;
     },
 
     twoFingers: function() {

@@ -55,6 +55,7 @@ EM_JS(void, tellPageState, (int screen, int canContinue, int muted), {
 
 struct PageState {
     int screen = -1;
+    std::string folder;  // the gardens folder canContinue was read from
     bool canContinue = false;
     bool muted = false;
 };
@@ -68,12 +69,20 @@ void onDisplayForPage() {
     onDisplay();
     PageState now;
     now.screen = gScreen;
-    // Only the title page offers to continue; the folder is read there alone.
-    now.canContinue = gScreen == Title && Garden::instance().hasSaved();
+    now.folder = Garden::instance().folderPath();
+    // Only the title page offers to continue. Nothing is saved while it
+    // shows, so the folder is read once it shows and once the stored gardens
+    // are in, not every frame.
+    if (now.screen == gToldPage.screen && now.folder == gToldPage.folder) {
+        now.canContinue = gToldPage.canContinue;
+    } else {
+        now.canContinue = gScreen == Title && Garden::instance().hasSaved();
+    }
     now.muted = SoundSystem::instance().isMuted();
-    if (now.screen != gToldPage.screen || now.canContinue != gToldPage.canContinue ||
-        now.muted != gToldPage.muted) {
-        gToldPage = now;
+    const bool changed = now.screen != gToldPage.screen ||
+                         now.canContinue != gToldPage.canContinue || now.muted != gToldPage.muted;
+    gToldPage = now;
+    if (changed) {
         tellPageState(now.screen, now.canContinue ? 1 : 0, now.muted ? 1 : 0);
     }
 }

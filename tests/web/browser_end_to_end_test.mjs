@@ -255,24 +255,26 @@ const mouse = {
     },
 };
 
-// What the tap on the audio output reads now: the context's state and the
-// loudness (root mean square, full scale 1) of its latest 2048 samples.
-async function audioNow() {
-    return peek(`(() => {
-        const out = typeof Module === 'object' && Module.audioOutput;
-        if (!out) return { published: false };
-        const context = out.context;
-        let rms = 0;
-        if (out.tap) {
-            const data = new Float32Array(out.tap.fftSize);
-            out.tap.getFloatTimeDomainData(data);
-            rms = Math.sqrt(data.reduce((sum, v) => sum + v * v, 0) / data.length);
-        }
-        const sounding = out.stream(out.sounding);
-        return { published: true, state: context ? context.state : 'not made', rms,
-                 looping: !!(sounding && sounding.node && sounding.node.loop) };
-    })()`);
-}
+// What the tap on the audio output reads now: the context's state, clock
+// and whether it is muted, and the loudness (root mean square, full scale 1)
+// of its latest 2048 samples. Read through the DevTools protocol.
+const audioProbe = `(() => {
+    const out = typeof Module === 'object' && Module.audioOutput;
+    if (!out) return { published: false };
+    const context = out.context;
+    let rms = 0;
+    if (out.tap) {
+        const data = new Float32Array(out.tap.fftSize);
+        out.tap.getFloatTimeDomainData(data);
+        rms = Math.sqrt(data.reduce((sum, v) => sum + v * v, 0) / data.length);
+    }
+    const sounding = out.stream(out.sounding);
+    return { published: true, state: context ? context.state : 'not made', rms,
+             time: context ? context.currentTime : 0, muted: out.muted,
+             looping: !!(sounding && sounding.node && sounding.node.loop) };
+})()`;
+
+const audioNow = () => peek(audioProbe);
 
 // ---------------------------------------------------------------------------
 // The view as the game keeps it, to say where the root's stalk should be.
@@ -942,18 +944,8 @@ class TouchScreen {
         return out;
     }
 
-    async audio() {
-        return this.peek(`(() => {
-            const out = Module.audioOutput;
-            let rms = 0;
-            if (out.tap) {
-                const data = new Float32Array(out.tap.fftSize);
-                out.tap.getFloatTimeDomainData(data);
-                rms = Math.sqrt(data.reduce((sum, v) => sum + v * v, 0) / data.length);
-            }
-            return { state: out.context ? out.context.state : 'not made', rms,
-                     time: out.context ? out.context.currentTime : 0, muted: out.muted };
-        })()`);
+    audio() {
+        return this.peek(audioProbe);
     }
 
     async button(id) {
