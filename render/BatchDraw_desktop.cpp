@@ -8,6 +8,8 @@
 
 #include "render/BatchDraw.h"
 
+const std::size_t kBatchDrawQuads = 1024;  // 64 KiB of corners
+
 void beginBatchDraw(const float* vertices, const double*) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);

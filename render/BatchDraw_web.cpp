@@ -20,6 +20,8 @@
 
 #include "render/BatchDraw.h"
 
+const std::size_t kBatchDrawQuads = 16384;  // 65,536 corners, 1 MiB
+
 extern "C" {
 // render/BatchDraw_web.js
 void vizidevBatchBegin(const double* clip);

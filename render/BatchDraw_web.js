@@ -118,8 +118,8 @@ mergeInto(LibraryManager.library, {
   vizidevBatchDraw: function(vertices, quads) {
     if (quads <= 0) return;
     if (quads > 16384) {
-      // The unsigned short indices reach 65,536 corners; the game's chunks
-      // are far smaller.
+      // The unsigned short indices reach 65,536 corners, as many as the
+      // game's chunks (kBatchDrawQuads) hold.
       err('A sprite batch of ' + quads + ' quads is cut to 16384.');
       quads = 16384;
     }

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::size_t kChunkQuads = 1024;  // 64 KiB of corners, drawn in one call
 constexpr std::size_t kFloatsPerQuad = 16;
 // World units: far more than rounding moves a corner, far less than a pixel at
 // any zoom matters for whether a quad is drawn at all.
@@ -30,7 +29,8 @@ void putCorner(float*& out, float x, float y, float s, float t) {
 
 }  // namespace
 
-SpriteBatch::SpriteBatch() : vertices(kChunkQuads * kFloatsPerQuad) {}
+// Left unset: only what is gathered is read.
+SpriteBatch::SpriteBatch() : vertices(new float[kBatchDrawQuads * kFloatsPerQuad]) {}
 
 void SpriteBatch::begin(int texture) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture < 0 ? 0 : texture));
@@ -42,7 +42,7 @@ void SpriteBatch::begin(int texture) {
     // at least 0, and each of those is linear in the point's x and y.
     double clip[16];  // projection times modelview, column-major
     currentClipTransform(clip);
-    beginBatchDraw(vertices.data(), clip);
+    beginBatchDraw(vertices.get(), clip);
     // Row r of the clip transform for a point (x, y, 0, 1): x, y and constant terms.
     auto term = [&clip](int row, int column) { return clip[column * 4 + row]; };
     culling = true;
@@ -69,7 +69,7 @@ void SpriteBatch::end() {
 
 void SpriteBatch::flush() {
     if (quads > 0) {
-        drawBatchQuads(vertices.data(), quads);
+        drawBatchQuads(vertices.get(), quads);
         quads = 0;
     }
 }
@@ -101,7 +101,7 @@ void SpriteBatch::addQuad(float x, float y, float acrossX, float acrossY, float 
     if (outsideView(x, y, acrossX, acrossY, alongX, alongY)) {
         return;
     }
-    float* const quad = vertices.data() + quads * kFloatsPerQuad;
+    float* const quad = vertices.get() + quads * kFloatsPerQuad;
     float* out = quad;
     putCorner(out, x - acrossX, y - acrossY, 0, 1);
     putCorner(out, x + acrossX, y + acrossY, 1, 1);
@@ -111,7 +111,7 @@ void SpriteBatch::addQuad(float x, float y, float acrossX, float acrossY, float 
     if (cover != nullptr && cover->hides(quad, 4)) {
         return;
     }
-    if (++quads == kChunkQuads) {
+    if (++quads == kBatchDrawQuads) {
         flush();
     }
 }

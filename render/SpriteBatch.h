@@ -1,15 +1,15 @@
 // Sprite quads gathered in memory and drawn from vertex arrays a chunk at a
-// time: one draw call for a thousand sprites, where a display list call each
-// cost a draw of its own. bench/frame_bench, on a plant of 116,000 stems: a
-// frame costs 1.3 times less CPU than with a list call a sprite, as much as one
-// vertex array holding every quad (docs/PERFORMANCE.md). Quads are drawn in the
-// order they are added, with the corners and texture coordinates of the unit
-// quads in Sprites.h, so the picture is the one the sprites drawn one by one
-// give.
+// time (render/BatchDraw.h): one draw call for a thousand sprites or more,
+// where a display list call each cost a draw of its own. bench/frame_bench, on
+// a plant of 116,000 stems: a frame costs 1.3 times less CPU than with a list
+// call a sprite, as much as one vertex array holding every quad
+// (docs/PERFORMANCE.md). Quads are drawn in the order they are added, with the
+// corners and texture coordinates of the unit quads in Sprites.h, so the
+// picture is the one the sprites drawn one by one give.
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 class OpaqueCover;
 
@@ -51,8 +51,8 @@ class SpriteBatch {
     bool outsideView(float x, float y, float acrossX, float acrossY, float alongX,
                      float alongY) const;
 
-    std::vector<float> vertices;  // x, y, s, t per corner, four corners a quad
-    std::size_t quads = 0;        // gathered since the last flush
+    std::unique_ptr<float[]> vertices;  // x, y, s, t per corner, four corners a quad
+    std::size_t quads = 0;              // gathered since the last flush
     Edge edges[4] = {};
     bool culling = false;
     const OpaqueCover* cover = nullptr;
