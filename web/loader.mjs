@@ -24,11 +24,28 @@ class DownloadError extends Error {
     }
 }
 
+// The file as the service worker keeps it, straight from its cache, or null:
+// the worker's own answer passes each file through one more thread, which
+// the start-up of a page that plays offline waits for. Only while one build
+// is kept, so that two builds' files are never mixed.
+async function kept(file) {
+    if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller || !self.caches) return null;
+    try {
+        const builds = (await caches.keys()).filter((name) => name.startsWith('vizidev-'));
+        if (builds.length !== 1) return null;
+        const cache = await caches.open(builds[0]);
+        const response = await cache.match(new URL(file, document.baseURI).href);
+        return response && response.ok ? response : null;
+    } catch (e) {
+        return null;
+    }
+}
+
 // The whole file, reporting bytes as they come; rejects with a DownloadError.
 async function download(file, onBytes) {
     let response;
     try {
-        response = await fetch(file);
+        response = (await kept(file)) || (await fetch(file));
     } catch (e) {
         throw new DownloadError(file, 'the network is unreachable');
     }
@@ -122,9 +139,11 @@ function fetchMusic(Module) {
 }
 
 // Loads and starts the game into Module; say(text, again) shows a failure.
-// Resolves once the game runs, with music: a promise that the music has been
-// fetched (or has failed, which the page says).
-export function loadGame(Module, say) {
+// newBuild: a promise, true when a newer build takes the page over (it
+// reloads): the game does not start once it has said so. Resolves once the
+// game runs, with music: a promise that the music has been fetched (or has
+// failed, which the page says); or null under a newer build.
+export function loadGame(Module, say, newBuild = Promise.resolve(false)) {
     const have = {};
     Module.lateSounds = [`/${MUSIC}`];
     // Every other file the game would look for is beside the page.
@@ -156,6 +175,11 @@ export function loadGame(Module, say) {
             }
             if (ran) return;
             ran = true;
+            // Already answered, or this build runs.
+            if (await Promise.race([newBuild, false])) {
+                resolve(null);
+                return;
+            }
             status.textContent = 'Starting\u2026';
             Module.wasmBinary = have[WASM].buffer;
             Module.getPreloadedPackage = (name) => (name.endsWith(DATA) ? have[DATA].buffer : null);

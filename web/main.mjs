@@ -31,22 +31,14 @@ export function say(text, again) {
     if (again) tryAgain.focus();
 }
 
-function hasWebGL() {
-    try {
-        const probe = document.createElement('canvas');
-        return !!(window.WebGLRenderingContext &&
-                  (probe.getContext('webgl') || probe.getContext('experimental-webgl')));
-    } catch (e) {
-        return false;
-    }
-}
-
 async function start() {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
         say('The Vizidev needs WebAssembly, which this browser does not have or has turned off.');
         return;
     }
-    if (!hasWebGL()) {
+    // Made while the page loaded (index.html).
+    const context = window.vizidevContext;
+    if (!context) {
         say('The Vizidev needs WebGL, which this browser does not have or has turned off.');
         return;
     }
@@ -59,18 +51,24 @@ async function start() {
         say('The browser took the graphics away from the page (WebGL context lost). Reload to play again.');
     });
 
-    // A newer build, online, is taken up before this one loads: the page
-    // reloads under it.
-    if (await takeUpNewBuild()) return;
-
     window.Module = {
         canvas,
+        preinitializedWebGLContext: context,
         // The game's console lines go to the browser's console, as on a desktop's terminal.
         print: (text) => console.log(text),
         // Emscripten's own notes (its OpenGL emulation announces itself) come this way.
         printErr: (text) => console.warn(text),
     };
-    const started = await loadGame(window.Module, say);
+    // A newer build found online is taken up: the page reloads under it,
+    // before this build runs or while it still shows its title page. The
+    // game does not wait for the check past its own files.
+    let running = false;
+    const game = document.getElementById('game');
+    const newBuild = takeUpNewBuild(window.vizidevUpdateCheck,
+                                    () => !running || (game.dataset.screen || 'title') === 'title');
+    const started = await loadGame(window.Module, say, newBuild);
+    if (!started) return;
+    running = true;
     wireGardens(window.Module);
     await started.music;
     keepForOffline();

@@ -1,11 +1,23 @@
 // Install and offline: the service worker (sw.js) keeps every file of one
 // build, so that the game starts with the network down and can be added to a
-// home screen. A newer build found online is taken up before the game loads.
+// home screen. A newer build found online is taken up while the title page
+// shows.
 
-const UPDATE_CHECK_MS = 5000;  // a network that answers slower than this is as good as down
+// The game does not wait for the check, which only decides whether the title
+// page reloads: a slow network or a busy machine may take its time.
+const UPDATE_CHECK_MS = 30000;
+// The browser's own check, begun with the visit, when the page's found nothing.
+const BROWSER_CHECK_MS = 5000;
 
-function within(ms, promise) {
-    return Promise.race([promise, new Promise((_, fail) => setTimeout(() => fail(new Error('timed out')), ms))]);
+// How the last check went, for the page's tests and whoever looks: checking,
+// current, later (a newer build waits for the next visit), reloading, or
+// failed: why.
+function note(state) {
+    window.vizidevUpdate = state;
+}
+
+function within(ms, promise, what) {
+    return Promise.race([promise, new Promise((_, fail) => setTimeout(() => fail(new Error(`${what} timed out`)), ms))]);
 }
 
 function installed(worker) {
@@ -24,29 +36,52 @@ function installed(worker) {
 }
 
 // Resolves true when a newer build has taken over and the page reloads under
-// it; false when this build is the one to run.
-export async function takeUpNewBuild() {
-    if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller) {
-        return false;
-    }
+// it; false when this build is the one to run. check: the page's own early
+// check for a newer build (index.html), a promise of the registration updated
+// or null. mayReload: whether the page may reload now; when not, the newer
+// build waits, and the next visit takes it up at once.
+export async function takeUpNewBuild(check, mayReload = () => true) {
+    if (!check) return false;  // no worker keeps this page yet
+    note('checking');
     try {
-        const registration = await navigator.serviceWorker.getRegistration();
-        if (!registration) return false;
+        const registration = await within(UPDATE_CHECK_MS, check, 'the server');
+        if (!registration) {
+            note('failed: no answer from the server');
+            return false;
+        }
+        // The browser's own check, begun with the visit, can be the one that
+        // finds the newer build: its worker may show up just after ours.
         if (!registration.waiting && !registration.installing) {
-            await within(UPDATE_CHECK_MS, registration.update());
+            await within(BROWSER_CHECK_MS, new Promise((resolve) =>
+                registration.addEventListener('updatefound', resolve, { once: true })), 'the browser').catch(() => {});
         }
         // A worker that fails to install (another build on the server
         // half-way) leaves this build in place.
         const next = registration.waiting || (await installed(registration.installing));
-        if (!next || next === navigator.serviceWorker.controller) return false;
+        if (!next || next === navigator.serviceWorker.controller) {
+            note('current');
+            return false;
+        }
+        if (!mayReload()) {
+            note('later');
+            return false;
+        }
+        note('reloading');
         const changed = new Promise((resolve) =>
             navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
         next.postMessage('take over');
-        await within(UPDATE_CHECK_MS, changed);
+        // The old worker lets go once its answers in flight are done, which
+        // a busy machine can take a while over: wait, then ask again.
+        await changed;
+        if (!mayReload()) {
+            note('later');
+            return false;
+        }
         location.reload();
         return true;
     } catch (e) {
-        return false;  // offline, or the check was too slow: this build plays
+        note(`failed: ${e.message}`);  // offline, or the check was too slow: this build plays
+        return false;
     }
 }
 

@@ -297,8 +297,19 @@ try {
         page = await openPage(context);
         await page.goto(address);
         await waitForTitle(page);
-        await poll('the next visit does not run the rebuilt page', () =>
-            page.evaluate(() => window.vizidevBuildMark === 'rebuilt').catch(() => false));
+        // The old build may show its title page until the new one is in,
+        // and the page then reloads under the new build.
+        await poll('the next visit does not run the rebuilt page', async () => {
+            const [mark, update, workers] = await page.evaluate(async () => {
+                const r = await navigator.serviceWorker.getRegistration();
+                const state = (w) => (w ? w.state : '-');
+                return [window.vizidevBuildMark, window.vizidevUpdate,
+                        r ? `${state(r.installing)} ${state(r.waiting)} ${state(r.active)}` : 'none'];
+            }).catch(() => ['', 'reloaded', '']);
+            seen = `the check for a newer build: ${update}; workers installing, waiting, active: ${workers}`;
+            return mark === 'rebuilt';
+        }, 40000);
+        await waitForTitle(page);
         const caches = await page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('vizidev-')));
         caches.length === 1 && !oldCache.includes(caches[0]) ||
             fail(`caches ${caches.join(', ')}; the old build's was ${oldCache.join(', ')}`);
