@@ -11,7 +11,8 @@
 // "done". The argument "floor" before sizes measures each of those plants
 // twice, each frame waited for (a pixel read back): the game's frame, then
 // the floor under it, the same quads from one vertex buffer
-// (support/FrameFloor.h).
+// (support/FrameFloor.h). "floor-unwaited" does the same with no frame waited
+// for, as the game runs.
 #include <GL/glut.h>
 
 #include <cstddef>
@@ -43,6 +44,7 @@ struct Case {
     std::size_t size;
     bool close;
     Frame frame = Frame::Game;
+    bool wait = true;  // for the floor: each frame waited for
 };
 
 std::vector<Case> gCases;
@@ -62,8 +64,8 @@ void growNext() {
     if (next.frame == Frame::Floor) {
         // The plant of the case before, as it stands now.
         gFloor = floorQuads(*gBenchPlant);
-        std::snprintf(gView, sizeof gView,
-                      ", the floor: the same quads from one buffer, each frame waited for");
+        std::snprintf(gView, sizeof gView, ", the floor: the same quads from one buffer%s",
+                      next.wait ? ", each frame waited for" : "");
         gMeasuring = false;
         gFrames = 0;
         gPhaseStart = glutGet(GLUT_ELAPSED_TIME);
@@ -115,7 +117,9 @@ void onBenchDisplay() {
         glPushMatrix();
         Camera::instance().apply();
         drawFloor(gFloor);
-        waitForFrame();
+        if (gCases[gNext].wait) {
+            waitForFrame();
+        }
         glutSwapBuffers();
         glPopMatrix();
     } else {
@@ -168,15 +172,17 @@ int main(int argc, char** argv) {
     glutInitWindowSize(800, 800);
     glutCreateWindow("The Vizidev");
     bool floor = false;
+    bool wait = true;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "floor") {
+        if (std::string(argv[i]) == "floor" || std::string(argv[i]) == "floor-unwaited") {
             floor = true;
+            wait = std::string(argv[i]) == "floor";
             continue;
         }
         const std::size_t size = std::strtoul(argv[i], nullptr, 10);
         if (floor) {
-            gCases.push_back({size, false, Frame::Waited});
-            gCases.push_back({size, false, Frame::Floor});
+            gCases.push_back({size, false, wait ? Frame::Waited : Frame::Game});
+            gCases.push_back({size, false, Frame::Floor, wait});
         } else {
             gCases.push_back({size, false});
         }

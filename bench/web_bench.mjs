@@ -52,6 +52,37 @@ for (let i = 0; i < loads; ++i) {
 times.sort((a, b) => a - b);
 console.log(`load ms: median ${times[Math.floor(times.length / 2)]}, all ${times.join(' ')}`);
 
+// CPU seconds so far of the browser's renderer processes and of its GPU
+// process, where SwiftShader draws (the DevTools protocol's SystemInfo).
+const browserSession = await browser.target().createCDPSession();
+async function cpuSeconds() {
+    const { processInfo } = await browserSession.send('SystemInfo.getProcessInfo');
+    const sum = (type) => processInfo.filter((p) => p.type === type).reduce((a, p) => a + p.cpuTime, 0);
+    return { renderer: sum('renderer'), gpu: sum('GPU'), at: Date.now() };
+}
+function cpuLine(label, before, after) {
+    const wall = (after.at - before.at) / 1000;
+    const share = (s) => `${((100 * s) / wall).toFixed(0)}% of a core`;
+    console.log(`${label} CPU over ${wall.toFixed(1)} s: renderer ${share(after.renderer - before.renderer)}, ` +
+                `GPU process ${share(after.gpu - before.gpu)}`);
+}
+
+// What slowing the page's CPU costs by itself: a blank page for three
+// seconds, as is and slowed four times. Chromium slows a page's main thread
+// by interrupting it every 0.2 ms and spinning in the interrupt for the time
+// to make up, so the slowed page keeps a core busy whatever it does: on a
+// machine of two cores, a core that SwiftShader, drawing on the CPU, loses.
+for (const rate of [1, 4]) {
+    const blank = await browser.newPage();
+    const session = await blank.target().createCDPSession();
+    if (rate !== 1) await session.send('Emulation.setCPUThrottlingRate', { rate });
+    await new Promise((r) => setTimeout(r, 500));
+    const before = await cpuSeconds();
+    await new Promise((r) => setTimeout(r, 3000));
+    cpuLine(`blank page, CPU ${rate === 1 ? 'as is' : `slowed ${rate} times`},`, before, await cpuSeconds());
+    await blank.close();
+}
+
 // One run of plant_fps on a page of its own, its figures printed with label
 // before them. args: its arguments (plant sizes; none: its own list).
 // throttle: the page's CPU slowed that many times through the DevTools
@@ -80,12 +111,14 @@ async function runFps(label, args, { throttle = 1, profile = false } = {}) {
             if (text.trim() === 'done') finish();
         });
     });
+    const cpuBefore = await cpuSeconds();
     await page.goto(args.length ? `${fpsUrl}?args=${args.join(',')}` : fpsUrl);
     let timer;
     await Promise.race([done, new Promise((_, failed) => {
         timer = setTimeout(() => failed(new Error('plant_fps did not finish')), 1800000);
     })]);
     clearTimeout(timer);
+    cpuLine(label, cpuBefore, await cpuSeconds());
     if (profile) {
         const { profile: result } = await session.send('Profiler.stop');
         reportProfile(label, result);
@@ -128,10 +161,11 @@ function reportProfile(label, profile) {
 }
 
 await runFps('browser', []);
-// The page's CPU slowed four times between two runs at full speed.
-await runFps('browser, CPU as is,', [1000, 10000]);
-await runFps('browser, CPU slowed 4 times,', [1000, 10000], { throttle: 4 });
-await runFps('browser, CPU as is again,', [1000, 10000]);
+// The page's CPU slowed four times between two runs at full speed: the game's
+// frame and its floor, neither waited for, as the game runs.
+await runFps('browser, CPU as is,', ['floor-unwaited', 1000, 10000]);
+await runFps('browser, CPU slowed 4 times,', ['floor-unwaited', 1000, 10000], { throttle: 4 });
+await runFps('browser, CPU as is again,', ['floor-unwaited', 1000, 10000]);
 await runFps('browser, profiled,', [1000, 10000], { profile: true });
 // The frame against its floor, each frame of both waited for.
 await runFps('browser', ['floor', 1000, 10000]);

@@ -5,11 +5,12 @@
 # whole and on two big plants at the closest zoom, in the browser beside the
 # desktop build on the same plants (bench/plant_fps.cpp, built for both);
 # in the browser also at about 1,000 and 10,000 stems with the page's CPU
-# slowed four times between two runs at full speed, under the DevTools
-# Profiler, and against the floor under the frame (the same quads from one
-# buffer, each frame waited for). Installs and builds what is missing first. Both draw with
-# software renderers: Chromium's SwiftShader, the desktop's Mesa llvmpipe on
-# a private Xvfb display.
+# slowed four times between two runs at full speed (the game's frame and
+# its floor, the same quads from one buffer, as the game runs), with the CPU
+# that the page and the GPU process used, under the DevTools Profiler, and
+# against the floor with each frame waited for. Installs and builds what is
+# missing first. Both draw with software renderers: Chromium's SwiftShader,
+# the desktop's Mesa llvmpipe on a private Xvfb display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/web.sh" --build-only >/dev/null
