@@ -3,10 +3,11 @@
 # plays it and checked by what the player sees and hears: the start-up lines,
 # the two pages, the plant growing, budding and being cut, the selector ring,
 # zoom, edge scrolling, the fixed window size, a photo saved with p and one
-# that cannot be, the middle button's pan, m, the music, the four ways the
-# game is ended (its window closed, SIGINT, SIGTERM, SIGHUP), and the garden kept
-# between runs: closed, started again and continued with c, the plant is on
-# screen as it was; a click starts a new garden beside it.
+# that cannot be, the middle button's pan, m, the music, the five ways the
+# game is ended (its window closed, SIGINT, SIGTERM, SIGHUP, its X server
+# gone), and the garden kept between runs: closed, started again and
+# continued with c, the plant is on screen as it was; a click starts a new
+# garden beside it.
 #
 # The game runs from a folder holding the project's res/ with one change: a
 # plain backdrop with a frame of another colour along its border, so that
@@ -766,6 +767,36 @@ for name in $garden_names; do
 done
 
 # ---------------------------------------------------------------------------
+behaviour "the X server going away (a logout) saves the garden as closing the window does"
+main_display=$DISPLAY
+main_xvfb=$xvfb
+start_display  # a server of its own, ended under the game
+lost_xvfb=$xvfb
+xvfb=$main_xvfb
+trap 'kill "$lost_xvfb" 2>/dev/null; session_cleanup' EXIT
+start_game lost-display "$keep/play" SDL_AUDIODRIVER=dummy
+find_window
+wait_for_start_up
+poll "the window does not show the title image" shows_page lost-title titlescreen
+xdotool mousemove --window "$wid" 400 400 click 1
+poll "the click did not turn to the instructions page" shows_page lost-instructions instructions
+xdotool click 1
+poll "the playing screen does not show a new plant" a_new_plant
+kill "$lost_xvfb"
+wait "$lost_xvfb" 2>/dev/null || true
+export DISPLAY=$main_display
+trap session_cleanup EXIT
+deadline=10 wait_for_exit "its X server ended"
+[ "$exit_status" -eq 1 ] || fail "exit status $exit_status, not 1"
+grep -qx "The Vizidev lost its display; the garden is saved." "$keep/lost-display.stderr" ||
+    fail "no line saying the display was lost: $(cat "$keep/lost-display.stderr")"
+lost_names=$(ls -A "$keep/lost-display.data/vizidev/gardens" 2>/dev/null)
+[[ "$lost_names" =~ ^[^[:space:]]+\.garden$ ]] || fail "the gardens folder holds: ${lost_names:-nothing}"
+lost_stems=$(garden_stems "$keep/lost-display.data/vizidev/gardens/$lost_names")
+[ "$lost_stems" -ge 1 ] || fail "the saved garden holds $lost_stems stems"
+echo "$lost_names: $lost_stems stems"
+
+# ---------------------------------------------------------------------------
 behaviour "a title image of garbage and no music: start-up says so, and the game plays on in silence"
 mkdir -p "$keep/damaged"
 prepare_res "$keep/damaged"
@@ -825,4 +856,4 @@ for signal in INT TERM HUP; do
     [ ! -e "$keep/sig$signal.data" ] || fail "a garden was saved though none was begun"
 done
 
-pass "played for $played_s s: pages, growth, buds, cuts, ring, zoom, edge scrolling, window size, photos, the middle drag, music, mute, four ways to end, and the garden kept"
+pass "played for $played_s s: pages, growth, buds, cuts, ring, zoom, edge scrolling, window size, photos, the middle drag, music, mute, five ways to end, and the garden kept"

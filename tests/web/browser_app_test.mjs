@@ -434,6 +434,114 @@ try {
     await context.close();
 
     // -----------------------------------------------------------------------
+    behaviour('the first save asks the browser to keep the gardens (persistent storage), and only the first');
+    {
+        const keeps = await browser.createBrowserContext();
+        const game = await openPage(keeps);
+        await game.evaluateOnNewDocument(() => {
+            window.vizidevPersistAsked = 0;
+            if (!navigator.storage || !navigator.storage.persist) return;
+            const ask = navigator.storage.persist.bind(navigator.storage);
+            navigator.storage.persist = () => {
+                window.vizidevPersistAsked += 1;
+                return ask();
+            };
+        });
+        const asked = () => game.evaluate(() => window.vizidevPersistAsked);
+        await game.goto(address);
+        await waitForTitle(game);
+        await clickCanvas(game, 400, 400);
+        await sleep(300);
+        await clickCanvas(game, 400, 400);  // a new plant
+        await sleep(1500);
+        (await asked()) === 0 || fail('persistent storage was asked for before any save');
+        const firstSave = Date.now();
+        await game.evaluate(() => Module._vizidevPageHidden());  // saves, as a hidden page does
+        await poll('persistent storage was not asked for at the first save', async () => {
+            seen = `asked ${await asked()} times`;
+            return (await asked()) === 1;
+        }, 5000);
+        await sleep(1000);
+        await game.evaluate(() => Module._vizidevPageHidden());
+        await sleep(500);
+        (await asked()) === 1 || fail(`persistent storage asked for ${await asked()} times after two saves`);
+
+        // The browser checks a store against the quota at most every 30
+        // seconds and answers from what it found in between: the quota is
+        // cut at once, and the refused save comes 31 s after the first.
+        const origin = new URL(address).origin;
+        const storage = await game.target().createCDPSession();
+        await storage.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
+
+        behaviour('c pressed before the stored gardens are read continues the garden once they are');
+        // Another tab holds the gardens' database in a long write, which the
+        // game's read waits for.
+        const holder = await openPage(keeps);
+        await holder.goto(new URL('manifest.webmanifest', address).href);
+        await holder.evaluate(() => new Promise((resolve, reject) => {
+            const open = indexedDB.open('/gardens');
+            open.onerror = () => reject(open.error);
+            open.onsuccess = () => {
+                const store = open.result.transaction(['FILE_DATA'], 'readwrite').objectStore('FILE_DATA');
+                window.releaseGardens = false;
+                const hold = () => {
+                    if (!window.releaseGardens) store.count().onsuccess = hold;
+                };
+                hold();
+                resolve();
+            };
+        }));
+        await game.bringToFront();
+        await game.reload();
+        await waitForTitle(game);
+        const read = () => game.evaluate(() => !!(Module.gardens && Module.gardens.mounted));
+        (await read()) && fail('the gardens were read while another tab held them: the check proves nothing');
+        await game.keyboard.press('c');
+        await sleep(1000);
+        const screen = () => game.evaluate(() => document.getElementById('game').dataset.screen || 'title');
+        (await screen()) === 'title' || fail(`c acted before the gardens were read: the screen is ${await screen()}`);
+        await holder.evaluate(() => { window.releaseGardens = true; });
+        await poll('c pressed before the gardens were read did nothing once they were', async () => {
+            seen = `the screen is ${await screen()}, the gardens ${(await read()) ? '' : 'not '}read`;
+            return (await screen()) === 'instructions';
+        }, 10000);
+        behaviour('a save that the browser refuses for lack of space says so on the console; play goes on and the last save stays');
+        await clickCanvas(game, 400, 400);  // the instructions page, then play
+        await sleep(500);
+        await sleep(Math.max(0, firstSave + 31000 - Date.now()));
+        // The last save: the page's, as it reloaded.
+        const saved = await gardens(game);
+        saved.length === 1 || fail(`${saved.length} gardens kept`);
+        for (let i = 0; i < 4; ++i) {
+            await clickCanvas(game, 400, 560 - i * 25);  // buds, so that the save differs
+            await sleep(250);
+        }
+        const linesBefore = consoleLines.length;
+        await game.evaluate(() => Module._vizidevPageHidden());
+        const refusal = /^log: Cannot save the garden \/gardens\/[^ ]+\.garden: no space is left for it in the browser's storage \(QuotaExceededError\); its last save stays as it was\.$/;
+        await poll('no console line for the refused save', () => {
+            seen = consoleLines.slice(linesBefore).join(' | ');
+            return consoleLines.slice(linesBefore).some((l) => refusal.test(l.trim().replace(/^log: \s*/, 'log: ')));
+        }, 10000);
+        const first = await canvasShot(game);
+        await sleep(1500);
+        const later = await canvasShot(game);
+        Buffer.compare(first.data, later.data) !== 0 || fail('the game stopped after the refused save');
+        const kept = await gardens(game);
+        kept.length === 1 && kept[0].name === saved[0].name &&
+            Buffer.compare(Buffer.from(kept[0].bytes), Buffer.from(saved[0].bytes)) === 0 ||
+            fail('the last save did not stay as it was');
+        await storage.send('Storage.overrideQuotaForOrigin', { origin });
+        await game.evaluate(() => Module._vizidevPageHidden());
+        await poll('with space again, the next save was not kept', async () => {
+            const now = await gardens(game);
+            return now.length === 1 && Buffer.compare(Buffer.from(now[0].bytes), Buffer.from(saved[0].bytes)) !== 0;
+        }, 10000);
+
+        await keeps.close();
+    }
+
+    // -----------------------------------------------------------------------
     behaviour('two tabs play at once, both from the title page and both continuing the same garden, and every garden left behind loads');
     {
         const tabs = await browser.createBrowserContext();
@@ -482,7 +590,7 @@ try {
         }
         await tabs.close();
     }
-    console.log('PASS: installable, offline, updates, failed downloads, gardens carried, two tabs');
+    console.log('PASS: installable, offline, updates, failed downloads, gardens carried, persistent storage, a full quota, c before the gardens are read, two tabs');
 } catch (e) {
     failed = true;
     console.error(e instanceof Failure ? e.message : e.stack);
