@@ -95,7 +95,7 @@ EM_JS(void, mountAndRead, (), {
 
 EM_JS(void, readAgain, (), {
     var gardens = Module['gardens'];
-    if (!gardens.mounted || gardens.refreshing) return;  // the read under way answers
+    if (!gardens || !gardens.mounted || gardens.refreshing) return;  // the read under way answers
     gardens.refreshing = true;
     FS.syncfs(true, function(error) {
         gardens.refreshing = false;
@@ -105,10 +105,6 @@ EM_JS(void, readAgain, (), {
         gardens.noteKnown();
         _vizidevGardensRefreshed();
     });
-});
-
-EM_JS(int, gardensMounted, (), {
-    return Module['gardens'] && Module['gardens'].mounted ? 1 : 0;
 });
 
 EM_JS(void, claimFile, (const char* pathText, int number), {
@@ -131,9 +127,7 @@ EM_JS(void, storeFile, (const char* pathText, int number), {
     }
     if (!gardens.persistAsked && navigator.storage && navigator.storage.persist) {
         gardens.persistAsked = true;
-        navigator.storage.persist().then(function(kept) {
-            Module['gardensPersist'] = kept;
-        }, function() {});
+        navigator.storage.persist().catch(function() {});
     }
     gardens.claim(path).then(function(mine) {
         if (!mine) {
@@ -169,10 +163,13 @@ EM_JS(void, storeFile, (const char* pathText, int number), {
                     failed(error);
                     return;
                 }
-                if (gardens.known[path]) {
+                function put() {
                     IDBFS.storeRemoteEntry(store, path, entry, function(error) {
                         if (error) failed(error);
                     });
+                }
+                if (gardens.known[path]) {
+                    put();
                     return;
                 }
                 // A new file: another tab, or one since closed, may have made
@@ -183,9 +180,7 @@ EM_JS(void, storeFile, (const char* pathText, int number), {
                         gardens.taken(number);
                         return;
                     }
-                    IDBFS.storeRemoteEntry(store, path, entry, function(error) {
-                        if (error) failed(error);
-                    });
+                    put();
                 };
             });
         });
@@ -224,9 +219,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vizidevGardensRefreshed() {
 
 void refreshGardenFolder(void (*done)()) {
     gRefreshed = done;
-    if (gardensMounted()) {
-        readAgain();
-    }
+    readAgain();
 }
 
 void claimGardenFile(const std::string& path) {

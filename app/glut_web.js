@@ -32,7 +32,6 @@
 mergeInto(LibraryManager.library, {
   $GlutPointer__deps: ['$GLUT'],
   $GlutPointer: {
-    mouseFunc: 0,
     motionFunc: 0,
     passiveMotionFunc: 0,
     listening: false,
@@ -89,8 +88,8 @@ mergeInto(LibraryManager.library, {
 
     mouse: function(button, state, clientX, clientY) {
       var p = GlutPointer.canvasPoint(clientX, clientY);
-      if (!p || !GlutPointer.mouseFunc) return;
-      {{{ makeDynCall('viiii', 'GlutPointer.mouseFunc') }}}(button, state, p.x, p.y);
+      if (!p || !GLUT.mouseFunc) return;
+      {{{ makeDynCall('viiii', 'GLUT.mouseFunc') }}}(button, state, p.x, p.y);
     },
 
     motion: function(held, clientX, clientY) {
@@ -150,7 +149,7 @@ mergeInto(LibraryManager.library, {
         return;
       }
       if (event.button < 0 || event.button > 2) return;
-      if (GlutPointer.mouseFunc) event.preventDefault();
+      if (GLUT.mouseFunc) event.preventDefault();
       GlutPointer.mouse(event.button, 1 /* GLUT_UP */, event.clientX, event.clientY);
     },
 
@@ -201,19 +200,25 @@ mergeInto(LibraryManager.library, {
         // Small tremors of a finger held still are not a drag.
         if (dx * dx + dy * dy <= GlutPointer.STILL_RADIUS * GlutPointer.STILL_RADIUS) return;
         clearTimeout(GlutPointer.holdTimer);
-        // Held or not is told by the events' own times: a busy page may run
-        // the hold's timer late, or after a move that came before it.
-        if (GlutPointer.heldAt(event)) {
-          GlutPointer.holdFinger();
-          GlutPointer.pressRight(finger.x, finger.y);
-        } else {
-          if (GlutPointer.mode == 'cutting') GlutPointer.tellPage('vizidevcutting', false);
-          GlutPointer.pressFinger();
-        }
+        GlutPointer.firstPress(event, finger.x, finger.y);
         GlutPointer.still = false;
       }
       if (GlutPointer.mode == 'pressing' || GlutPointer.mode == 'cutting') {
         GlutPointer.motion(true, finger.x, finger.y);
+      }
+    },
+
+    // The first finger's press, once it moves or lifts: the right button
+    // where it was held, else the left. Held or not is told by the events'
+    // own times: a busy page may run the hold's timer late, or after a move
+    // that came before it.
+    firstPress: function(event, clientX, clientY) {
+      if (GlutPointer.heldAt(event)) {
+        GlutPointer.holdFinger();
+        GlutPointer.pressRight(clientX, clientY);
+      } else {
+        if (GlutPointer.mode == 'cutting') GlutPointer.tellPage('vizidevcutting', false);
+        GlutPointer.pressFinger();
       }
     },
 
@@ -228,13 +233,7 @@ mergeInto(LibraryManager.library, {
         // held, the right button's click, which turns a page as any button
         // does and changes nothing on the plant.
         if (GlutPointer.still && (mode == 'waiting' || mode == 'cutting')) {
-          if (GlutPointer.heldAt(event)) {
-            GlutPointer.holdFinger();
-            GlutPointer.pressRight(event.clientX, event.clientY);
-          } else {
-            if (mode == 'cutting') GlutPointer.tellPage('vizidevcutting', false);
-            GlutPointer.pressFinger();
-          }
+          GlutPointer.firstPress(event, event.clientX, event.clientY);
         }
         GlutPointer.release(event.clientX, event.clientY);
         GlutPointer.mode = 'lifting';
@@ -360,7 +359,6 @@ mergeInto(LibraryManager.library, {
   glutMouseFunc: function(func) {
     // GLUT's wheel handler still reports wheel steps, as buttons 3 and 4.
     GLUT.mouseFunc = func;
-    GlutPointer.mouseFunc = func;
     GlutPointer.listen();
   },
 

@@ -41,6 +41,28 @@ mergeInto(LibraryManager.library, {
       return null;
     },
 
+    // Calls done once with the sound in bytes decoded, or with null when it
+    // cannot be. Decoding takes its buffer away, so it works on a copy.
+    decode: function(bytes, done) {
+      if (typeof OfflineAudioContext == 'undefined') {
+        done(null);
+        return;
+      }
+      var called = false;
+      function finish(buffer) {
+        if (called) return;
+        called = true;
+        done(buffer || null);
+      }
+      try {
+        var decoder = new OfflineAudioContext(2, 1, WebAudio.frequency);
+        var promise = decoder.decodeAudioData(bytes.slice().buffer, finish, function() { finish(null); });
+        if (promise && promise.catch) promise.catch(function() { finish(null); });
+      } catch (e) {
+        finish(null);
+      }
+    },
+
     // Decodes each sound file as it arrives, before the game starts, so that
     // the game's synchronous calls find it ready, or know it is bad.
     addPreloadPlugin: function() {
@@ -49,31 +71,22 @@ mergeInto(LibraryManager.library, {
           return typeof OfflineAudioContext != 'undefined' && /\.(mp3|ogg|wav)$/i.test(name);
         },
         'handle': function(byteArray, name, onload, onerror) {
-          var decoder = new OfflineAudioContext(2, 1, WebAudio.frequency);
-          // Decoding takes its buffer away; the file system keeps the bytes.
-          var copy = byteArray.slice().buffer;
-          var done = false;
-          function finish(buffer) {
-            if (done) return;
-            done = true;
+          WebAudio.decode(byteArray, function(buffer) {
             if (buffer) WebAudio.decoded[name] = buffer;
             onload(byteArray);
-          }
-          try {
-            var promise = decoder.decodeAudioData(copy, finish, function() { finish(null); });
-            if (promise && promise.catch) promise.catch(function() { finish(null); });
-          } catch (e) {
-            finish(null);
-          }
+          });
         },
       };
       var plugins = Module['preloadPlugins'] || (Module['preloadPlugins'] = []);
       plugins.unshift(plugin);
     },
 
+    pathOf: function(pathPtr) {
+      return PATH_FS.resolve(UTF8ToString(pathPtr));
+    },
+
     bufferFor: function(pathPtr) {
-      var path = PATH_FS.resolve(UTF8ToString(pathPtr));
-      return WebAudio.decoded[path] || null;
+      return WebAudio.decoded[WebAudio.pathOf(pathPtr)] || null;
     },
 
     isLate: function(path) {
@@ -86,15 +99,7 @@ mergeInto(LibraryManager.library, {
     // stream does on the desktop.
     arrive: function(path, bytes) {
       return new Promise(function(resolve) {
-        if (typeof OfflineAudioContext == 'undefined') {
-          resolve(false);
-          return;
-        }
-        var decoder = new OfflineAudioContext(2, 1, WebAudio.frequency);
-        var done = false;
-        function finish(buffer) {
-          if (done) return;
-          done = true;
+        WebAudio.decode(bytes, function(buffer) {
           if (buffer) {
             WebAudio.decoded[path] = buffer;
             WebAudio.streams.forEach(function(s) {
@@ -104,14 +109,7 @@ mergeInto(LibraryManager.library, {
             });
           }
           resolve(!!buffer);
-        }
-        try {
-          var promise = decoder.decodeAudioData(bytes.slice(0).buffer || bytes, finish,
-                                                function() { finish(null); });
-          if (promise && promise.catch) promise.catch(function() { finish(null); });
-        } catch (e) {
-          finish(null);
-        }
+        });
       });
     },
 
@@ -174,7 +172,7 @@ mergeInto(LibraryManager.library, {
 
     // Seconds into the stream's buffer.
     position: function(s) {
-      if (!s.playing || !s.node || !s.buffer) return s.offset;
+      if (!s.playing || !s.node) return s.offset;
       var elapsed = s.offset + WebAudio.context.currentTime - s.startedAt;
       var duration = s.buffer.duration;
       if (s.loop) return duration > 0 ? elapsed % duration : 0;
@@ -251,7 +249,7 @@ mergeInto(LibraryManager.library, {
   webAudioCreateStream__sig: 'iii',
   webAudioCreateStream: function(pathPtr, loop) {
     if (!WebAudio.opened) return 0;
-    var path = PATH_FS.resolve(UTF8ToString(pathPtr));
+    var path = WebAudio.pathOf(pathPtr);
     var buffer = WebAudio.decoded[path] || null;
     if (!buffer && !WebAudio.isLate(path)) return 0;
     WebAudio.streams.push({path: path, buffer: buffer, loop: loop != 0, playing: false, offset: 0,

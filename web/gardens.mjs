@@ -3,15 +3,7 @@
 // game's; Open a garden file (or a file dropped on the game) continues one as
 // a new garden of this browser. A file that is not a garden is named, with
 // what is wrong, on the page and on the console, and nothing changes.
-const notice = document.getElementById('notice');
-const noticeText = document.getElementById('notice-text');
-const noticeAgain = document.getElementById('notice-again');
-
-function tell(text) {
-    noticeText.textContent = text;
-    noticeAgain.hidden = true;
-    notice.hidden = !text;
-}
+import { note } from './loader.mjs';
 
 function saveToFile(Module) {
     const sizeAt = Module._malloc(4);
@@ -19,7 +11,7 @@ function saveToFile(Module) {
     const size = Module.HEAP32[sizeAt >> 2];
     Module._free(sizeAt);
     if (!at || size <= 0) {
-        tell('There is no garden to save yet: start a new plant, or continue one, first.');
+        note('There is no garden to save yet: start a new plant, or continue one, first.');
         return;
     }
     const bytes = Module.HEAPU8.slice(at, at + size);
@@ -32,7 +24,7 @@ function saveToFile(Module) {
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    tell(`The garden is saved to the file ${name}.`);
+    note(`The garden is saved to the file ${name}.`);
 }
 
 async function openFile(Module, file) {
@@ -44,9 +36,9 @@ async function openFile(Module, file) {
     if (problem) {
         const line = `Cannot open the garden file ${file.name}: ${problem}; nothing was changed.`;
         console.log(line);
-        tell(line);
+        note(line);
     } else {
-        tell(`The garden from ${file.name} goes on here as a new garden.`);
+        note(`The garden from ${file.name} goes on here as a new garden.`);
     }
 }
 

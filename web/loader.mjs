@@ -24,17 +24,26 @@ class DownloadError extends Error {
     }
 }
 
-// The file as the service worker keeps it, straight from its cache, or null:
-// the worker's own answer passes each file through one more thread, which
-// the start-up of a page that plays offline waits for. Only while one build
-// is kept, so that two builds' files are never mixed.
-async function kept(file) {
+// The cache that the service worker keeps the build in, or null. Files are
+// read from it straight: the worker's own answer passes each file through
+// one more thread, which the start-up of a page that plays offline waits
+// for. Only while one build is kept, so that two builds' files are never
+// mixed.
+async function keptBuild() {
     if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller || !self.caches) return null;
     try {
         const builds = (await caches.keys()).filter((name) => name.startsWith('vizidev-'));
-        if (builds.length !== 1) return null;
-        const cache = await caches.open(builds[0]);
-        const response = await cache.match(new URL(file, document.baseURI).href);
+        return builds.length === 1 ? await caches.open(builds[0]) : null;
+    } catch (e) {
+        return null;
+    }
+}
+
+// The file from build (a promise of keptBuild's answer), or null.
+async function kept(build, file) {
+    try {
+        const cache = await build;
+        const response = cache && (await cache.match(new URL(file, document.baseURI).href));
         return response && response.ok ? response : null;
     } catch (e) {
         return null;
@@ -42,10 +51,10 @@ async function kept(file) {
 }
 
 // The whole file, reporting bytes as they come; rejects with a DownloadError.
-async function download(file, onBytes) {
+async function download(file, onBytes, build = keptBuild()) {
     let response;
     try {
-        response = (await kept(file)) || (await fetch(file));
+        response = (await kept(build, file)) || (await fetch(file));
     } catch (e) {
         throw new DownloadError(file, 'the network is unreachable');
     }
@@ -92,12 +101,13 @@ function fetchAll(files, have) {
         else progress.removeAttribute('value');
     };
     status.textContent = 'Downloading\u2026';
+    const build = keptBuild();  // looked up once for all the files
     return Promise.all(files.filter((file) => !have[file]).map(async (file) => {
         have[file] = await download(file, (got, size) => {
             seen[file] = got;
             if (size) sizes[file] = size;
             show();
-        });
+        }, build);
     }));
 }
 
@@ -111,8 +121,9 @@ function runScript(bytes) {
     });
 }
 
-// Shows a line under the game that does not stop play, with Try again.
-function note(text, again) {
+// Shows a line under the game that does not stop play, with Try again when
+// again is given.
+export function note(text, again) {
     noticeText.textContent = text;
     noticeAgain.hidden = !again;
     noticeAgain.onclick = again;

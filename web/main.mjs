@@ -43,8 +43,6 @@ async function start() {
         return;
     }
 
-    // A right drag cuts the plant, so the right button's menu stays shut.
-    canvas.addEventListener('contextmenu', (event) => event.preventDefault());
     // A lost context cannot be drawn on again; say so rather than freeze.
     canvas.addEventListener('webglcontextlost', (event) => {
         event.preventDefault();

@@ -20,17 +20,23 @@ const browser = await puppeteer.launch({
     headless: true,
     args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
 });
+// Opens the game on page and waits for its title page; resolves to where
+// the canvas is, and its side, in CSS pixels.
+async function openGame(page) {
+    let started = false;
+    page.on('console', (message) => { if (message.text() === 'Loading sounds...done.') started = true; });
+    await page.goto(address);
+    while (!started) await sleep(50);
+    await sleep(1000);
+    return page.evaluate(() => {
+        const box = document.getElementById('canvas').getBoundingClientRect();
+        return { x: box.left, y: box.top, side: box.width };
+    });
+}
+
 const page = await browser.newPage();
 await page.setViewport({ width: 900, height: 900 });
-let started = false;
-page.on('console', (message) => { if (message.text() === 'Loading sounds...done.') started = true; });
-await page.goto(address);
-while (!started) await sleep(50);
-await sleep(1000);
-const r = await page.evaluate(() => {
-    const box = document.getElementById('canvas').getBoundingClientRect();
-    return { x: box.left, y: box.top };
-});
+const r = await openGame(page);
 const clip = { x: r.x, y: r.y, width: 800, height: 800 };
 const at = (x, y) => page.mouse.move(r.x + x, r.y + y);
 const click = async () => { await page.mouse.down(); await page.mouse.up(); };
@@ -70,15 +76,7 @@ for (const [name, width, height] of [['phone-portrait', 390, 844], ['phone-lands
     const context = await browser.createBrowserContext();
     const phone = await context.newPage();
     await phone.setViewport({ width, height, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
-    let ready = false;
-    phone.on('console', (message) => { if (message.text() === 'Loading sounds...done.') ready = true; });
-    await phone.goto(address);
-    while (!ready) await sleep(50);
-    await sleep(1000);
-    const box = await phone.evaluate(() => {
-        const b = document.getElementById('canvas').getBoundingClientRect();
-        return { x: b.left, y: b.top, side: b.width };
-    });
+    const box = await openGame(phone);
     const spot = (x, y) => ({ x: box.x + (x * box.side) / 800, y: box.y + (y * box.side) / 800 });
     const tap = async (x, y) => {
         const p = spot(x, y);
