@@ -36,7 +36,7 @@ constexpr unsigned kSeed = 20240;
 constexpr int kWarmUpMs = 1000;
 constexpr int kMeasureMs = 5000;
 
-enum class Frame { Game, Waited, Floor };
+enum class Frame { Game, Floor };
 
 // A plant to measure: grown to a size (0: the tall plant) and seen whole or
 // at the closest zoom, and the frame drawn.
@@ -44,7 +44,7 @@ struct Case {
     std::size_t size;
     bool close;
     Frame frame = Frame::Game;
-    bool wait = true;  // for the floor: each frame waited for
+    bool wait = false;  // each frame waited for (a pixel read back)
 };
 
 std::vector<Case> gCases;
@@ -91,7 +91,7 @@ void growNext() {
         // 0 - offset, so that a centre of 0 prints without a minus sign.
         std::snprintf(gView, sizeof gView, " at the closest zoom on (%.1f, %.1f)",
                       0 - camera.offsetX, 0 - camera.offsetY);
-    } else if (next.frame == Frame::Waited) {
+    } else if (next.wait) {
         std::snprintf(gView, sizeof gView, ", the game's frame, each frame waited for");
     } else {
         gView[0] = '\0';
@@ -130,7 +130,7 @@ void onBenchDisplay() {
         Camera::instance().apply();
         World::instance().drawBackground();
         gBenchPlant->draw();
-        if (frame == Frame::Waited) {
+        if (gCases[gNext].wait) {
             waitForFrame();
         }
         glutSwapBuffers();
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
         }
         const std::size_t size = std::strtoul(argv[i], nullptr, 10);
         if (floor) {
-            gCases.push_back({size, false, wait ? Frame::Waited : Frame::Game});
+            gCases.push_back({size, false, Frame::Game, wait});
             gCases.push_back({size, false, Frame::Floor, wait});
         } else {
             gCases.push_back({size, false});

@@ -111,12 +111,16 @@ async function openPage(context) {
     return page;
 }
 
+// The canvas's top-left corner on the page.
+function canvasAt(page) {
+    return page.evaluate(() => {
+        const b = document.getElementById('canvas').getBoundingClientRect();
+        return { x: b.left, y: b.top };
+    });
+}
 // The canvas's top-left block shows the title page's sky once the game runs.
 async function canvasShot(page) {
-    const at = await page.evaluate(() => {
-        const r = document.getElementById('canvas').getBoundingClientRect();
-        return { x: r.left, y: r.top };
-    });
+    const at = await canvasAt(page);
     return PNG.sync.read(await page.screenshot({ type: 'png', clip: { x: at.x, y: at.y, width: 800, height: 800 } }));
 }
 function rgb(img, x, y) {
@@ -131,19 +135,33 @@ async function titleShows(page) {
         seen = e.message;  // the page reloads under a new build
         return false;
     }
+    seen = `canvas (50, 50) is ${rgb(shot, 50, 50).join(',')}`;
+    return showsSky(shot);
+}
+function showsSky(shot) {
     const [r, g, b] = rgb(shot, 50, 50);
-    seen = `canvas (50, 50) is ${r},${g},${b}`;
     return b > 150 && g > 120 && r > 80;
 }
 async function waitForTitle(page, deadline) {
     await poll('the title page does not show', () => titleShows(page), deadline);
 }
 async function clickCanvas(page, x, y) {
-    const r = await page.evaluate(() => {
-        const b = document.getElementById('canvas').getBoundingClientRect();
-        return { x: b.left, y: b.top };
-    });
+    const r = await canvasAt(page);
     await page.mouse.click(r.x + x, r.y + y);
+}
+// From the title page: a click to the instructions page, one to a new plant.
+async function startPlaying(page) {
+    await clickCanvas(page, 400, 400);
+    await sleep(300);
+    await clickCanvas(page, 400, 400);
+    await sleep(1500);
+}
+// Clicks up the plant's stem, which buds it.
+async function bud(page, clicks) {
+    for (let i = 0; i < clicks; ++i) {
+        await clickCanvas(page, 400, 560 - i * 25);
+        await sleep(250);
+    }
 }
 async function visibleText(page, id) {
     return page.evaluate((id) => {
@@ -246,7 +264,6 @@ try {
     behaviour('offline: once loaded, the game starts and plays with the network down');
     const context = await browser.createBrowserContext();
     let page = await openPage(context);
-    const firstBytes = { n: 0 };
     await page.goto(address);
     await waitForTitle(page);
     await poll('the service worker does not control the page', () =>
@@ -254,15 +271,9 @@ try {
     await page.setOfflineMode(true);
     await page.reload();
     await waitForTitle(page);
-    await clickCanvas(page, 400, 400);
-    await sleep(300);
-    await clickCanvas(page, 400, 400);
-    await sleep(1500);
+    await startPlaying(page);
     const before = await canvasShot(page);
-    const r = await page.evaluate(() => {
-        const b = document.getElementById('canvas').getBoundingClientRect();
-        return { x: b.left, y: b.top };
-    });
+    const r = await canvasAt(page);
     await page.mouse.move(r.x + 400, r.y + 640);
     await page.mouse.down();
     for (let i = 0; i < 20; ++i) {
@@ -283,7 +294,6 @@ try {
     changed > 30 || fail(`the drag changed ${changed} sampled pixels: no growth offline`);
     console.log(`   offline: the drag changed ${changed} sampled pixels`);
     await page.setOfflineMode(false);
-    void firstBytes;
 
     // -----------------------------------------------------------------------
     behaviour('updates: a rebuilt folder is taken up on the next visit, with none of the old files');
@@ -327,14 +337,8 @@ try {
     mkdirSync(downloads, { recursive: true });
     const cdp = await page.target().createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
-    await clickCanvas(page, 400, 400);
-    await sleep(300);
-    await clickCanvas(page, 400, 400);
-    await sleep(1500);
-    for (let i = 0; i < 6; ++i) {
-        await clickCanvas(page, 400, 560 - i * 25);  // buds up the plant
-        await sleep(250);
-    }
+    await startPlaying(page);
+    await bud(page, 6);
     await sleep(1500);
     await page.click('#save-garden');
     let savedName = '';
@@ -426,8 +430,7 @@ try {
             fail('no console line for the damaged file');
         await sleep(500);
         JSON.stringify(await gardens(page3)) === before || fail('the gardens changed');
-        const [r3, g3, b3] = rgb(await canvasShot(page3), 50, 50);
-        b3 > 150 && g3 > 120 && r3 > 80 || fail('the title page no longer shows');
+        showsSky(await canvasShot(page3)) || fail('the title page no longer shows');
         await page3.close();
     }
     await page.close();
@@ -450,10 +453,7 @@ try {
         const asked = () => game.evaluate(() => window.vizidevPersistAsked);
         await game.goto(address);
         await waitForTitle(game);
-        await clickCanvas(game, 400, 400);
-        await sleep(300);
-        await clickCanvas(game, 400, 400);  // a new plant
-        await sleep(1500);
+        await startPlaying(game);
         (await asked()) === 0 || fail('persistent storage was asked for before any save');
         const firstSave = Date.now();
         await game.evaluate(() => Module._vizidevPageHidden());  // saves, as a hidden page does
@@ -512,10 +512,7 @@ try {
         // The last save: the page's, as it reloaded.
         const saved = await gardens(game);
         saved.length === 1 || fail(`${saved.length} gardens kept`);
-        for (let i = 0; i < 4; ++i) {
-            await clickCanvas(game, 400, 560 - i * 25);  // buds, so that the save differs
-            await sleep(250);
-        }
+        await bud(game, 4);  // so that the save differs
         const linesBefore = consoleLines.length;
         await game.evaluate(() => Module._vizidevPageHidden());
         const refusal = /^log: Cannot save the garden \/gardens\/[^ ]+\.garden: no space is left for it in the browser's storage \(QuotaExceededError\); its last save stays as it was\.$/;
