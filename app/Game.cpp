@@ -87,13 +87,8 @@ void Game::display() {
             }
             // Drawn into the back buffer before this frame's picture, which
             // covers it: the player sees no more than one slower frame.
-            if (Photo::instance().takeIfRequested()) {
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            }
-            Camera::instance().apply();
-            World::instance().drawBackground();
-            gPlant.draw();
-            PopupList::instance().draw();
+            Photo::instance().takeIfRequested();
+            drawPlayingScene(true);
             break;
         default:
             break;
@@ -101,6 +96,13 @@ void Game::display() {
 
     glutSwapBuffers();
     glPopMatrix();
+}
+
+void Game::drawPlayingScene(bool showRing) {
+    Camera::instance().apply();
+    World::instance().drawBackground();
+    gPlant.draw(showRing);
+    PopupList::instance().draw();
 }
 
 void Game::idle() {

@@ -40,7 +40,7 @@ class Garden {
     Continued continueLast(Plant& plant);
     // A garden file the player gave (the desktop's command line, the page's
     // Open a garden file): its stems become the plant's as a new garden of
-    // this game, begun now and saved at once; label names it on the console.
+    // this game, begun now and saved at once.
     // The garden played until then is saved first. The file given is never
     // written to. false with problem when the bytes are not a garden: then
     // nothing changed.

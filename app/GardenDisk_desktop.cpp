@@ -151,21 +151,8 @@ bool gardenWritesOnAThread() {
 }
 
 std::string gardenFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (data != nullptr && data[0] == '/') {
-        base = data;
-    } else {
-        const std::string home = homeFolder();
-        if (home.empty()) {
-            return "";
-        }
-        base = home + "/.local/share";
-    }
-    while (base.size() > 1 && base.back() == '/') {
-        base.pop_back();
-    }
-    return base + "/vizidev/gardens";
+    const std::string base = xdgFolder("XDG_DATA_HOME", "/.local/share");
+    return base.empty() ? "" : base + "/vizidev/gardens";
 }
 
 GardenWrite writeGardenFile(const std::string& folder, const std::string& name,

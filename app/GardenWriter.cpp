@@ -8,71 +8,21 @@
 
 namespace {
 
-constexpr int kMostGardensInOneSecond = 1000;
-
-// "NAME.garden", then "NAME-2.garden" and on for gardens begun in the same second.
-std::string candidate(const std::string& name, int n) {
-    return n == 1 ? name + ".garden" : name + "-" + std::to_string(n) + ".garden";
-}
+constexpr int kMostFilesInOneSecond = 1000;
 
 }  // namespace
-
-GardenWriter::~GardenWriter() {
-    finish();
-}
 
 void GardenWriter::submit(Save save) {
     if (!gardenWritesOnAThread()) {
         write(save);
         return;
     }
-    std::lock_guard<std::mutex> lock(mutex);
-    waiting = std::move(save);
-    if (!thread.joinable()) {
-        stopping = false;
-        thread = std::thread(&GardenWriter::run, this);
-    }
-    changed.notify_all();
-}
-
-void GardenWriter::wait() {
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [this] { return !busy && !waiting; });
-}
-
-void GardenWriter::finish() {
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return !busy && !waiting; });
-        stopping = true;
-        changed.notify_all();
-    }
-    if (thread.joinable()) {
-        thread.join();
-    }
+    jobs.submit(std::move(save), true);  // a newer save takes the place of one not yet begun
 }
 
 std::string GardenWriter::placedName(const std::string& name) {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock(placedMutex);
     return placedFor == name ? placed : "";
-}
-
-void GardenWriter::run() {
-    std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-        changed.wait(lock, [this] { return stopping || waiting; });
-        if (!waiting) {
-            return;
-        }
-        Save save = std::move(*waiting);
-        waiting.reset();
-        busy = true;
-        lock.unlock();
-        write(save);
-        lock.lock();
-        busy = false;
-        changed.notify_all();
-    }
 }
 
 void GardenWriter::write(Save& save) {
@@ -83,25 +33,14 @@ void GardenWriter::write(Save& save) {
     if (!save.isNew) {
         result = writeGardenFile(save.folder, file, save.bytes, true, error);
     } else {
-        std::string already;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            already = placedFor == save.name && !save.first ? placed : "";
-        }
+        const std::string already = save.first ? "" : placedName(save.name);
         if (!already.empty()) {
             file = already;
             result = writeGardenFile(save.folder, file, save.bytes, true, error);
         } else {
-            result = GardenWrite::NameTaken;
-            for (int n = 1; n <= kMostGardensInOneSecond && result == GardenWrite::NameTaken; ++n) {
-                file = candidate(save.name, n);
-                result = writeGardenFile(save.folder, file, save.bytes, false, error);
-            }
-            if (result == GardenWrite::NameTaken) {
-                file = candidate(save.name, 1);
-                error = "every name for its time is taken";
-            } else if (result == GardenWrite::Written) {
-                std::lock_guard<std::mutex> lock(mutex);
+            result = writeUnderFreeName(save.folder, save.name, ".garden", save.bytes, file, error);
+            if (result == GardenWrite::Written) {
+                std::lock_guard<std::mutex> lock(placedMutex);
                 placedFor = save.name;
                 placed = file;
             }
@@ -116,4 +55,19 @@ void GardenWriter::write(Save& save) {
                     save.folder.c_str(), file.c_str(), error.c_str());
         std::fflush(stdout);
     }
+}
+
+GardenWrite writeUnderFreeName(const std::string& folder, const std::string& name,
+                               const char* extension, const std::vector<uint8_t>& bytes,
+                               std::string& file, std::string& error) {
+    for (int n = 1; n <= kMostFilesInOneSecond; ++n) {
+        file = n == 1 ? name + extension : name + "-" + std::to_string(n) + extension;
+        const GardenWrite result = writeGardenFile(folder, file, bytes, false, error);
+        if (result != GardenWrite::NameTaken) {
+            return result;
+        }
+    }
+    file = name + extension;
+    error = "every name for its time is taken";
+    return GardenWrite::NameTaken;
 }

@@ -5,13 +5,13 @@
 // to memory only (gardenWritesOnAThread), a save is written at once.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "app/GardenDisk.h"
+#include "app/JobThread.h"
 
 class GardenWriter {
   public:
@@ -27,31 +27,33 @@ class GardenWriter {
 
     GardenWriter() = default;
     // Finishes the saves under way and waiting.
-    ~GardenWriter();
+    ~GardenWriter() { finish(); }
     GardenWriter(const GardenWriter&) = delete;
     GardenWriter& operator=(const GardenWriter&) = delete;
 
     void submit(Save save);
     // Returns once every save handed over has been written or has failed.
-    void wait();
+    void wait() { jobs.wait(); }
     // wait, then ends the thread; a later submit starts it again.
-    void finish();
+    void finish() { jobs.finish(); }
 
     // A new garden's file name once its first save has placed it ("" before).
     std::string placedName(const std::string& name);
 
   private:
-    void run();
     void write(Save& save);
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::thread thread;
-    std::optional<Save> waiting;
-    bool busy = false;
-    bool stopping = false;
     // The name each new garden got at its first save: its later saves
     // replace that file. Only the thread touches it outside of placedName.
+    std::mutex placedMutex;
     std::string placedFor;
     std::string placed;
+    JobThread<Save> jobs{[this](Save& save) { write(save); }};
 };
+
+// A new file named by its time: name + extension, else name-2 + extension
+// and on, for files begun in the same second; never over another file. file:
+// the name written, or the first one tried when every name is taken.
+GardenWrite writeUnderFreeName(const std::string& folder, const std::string& name,
+                               const char* extension, const std::vector<uint8_t>& bytes,
+                               std::string& file, std::string& error);

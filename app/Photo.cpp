@@ -4,10 +4,9 @@
 
 #include <cstdio>
 
+#include "app/Game.h"
 #include "app/Garden.h"
 #include "app/PhotoAlbum.h"
-#include "app/PopupList.h"
-#include "app/World.h"
 #include "plant/Plant.h"
 #include "view/Camera.h"
 
@@ -21,18 +20,18 @@ Photo& Photo::instance() {
     return photo;
 }
 
-bool Photo::takeIfRequested() {
+void Photo::takeIfRequested() {
     if (!requested) {
-        return false;
+        return;
     }
     requested = false;
     if (!photoAlbumHasRoom()) {
         std::printf("\nThe last photos are still being saved; this one was not taken.");
         std::fflush(stdout);
-        return false;
+        return;
     }
     keepPhoto(take());
-    return true;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // for the frame's own picture
 }
 
 PhotoImage Photo::take() {
@@ -53,10 +52,7 @@ PhotoImage Photo::take() {
         for (int column = 0; column < kTiles; ++column) {
             camera.projectTile(column, row, kTiles);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            camera.apply();
-            World::instance().drawBackground();
-            gPlant.draw(false);
-            PopupList::instance().draw();
+            Game::instance().drawPlayingScene(false);
             glReadPixels(0, 0, tileWidth, tileHeight, GL_RGBA, GL_UNSIGNED_BYTE, tile.data());
             // GL's rows run bottom up, the photo's top down; tile row 0 is
             // the photo's bottom.

@@ -31,9 +31,8 @@ class Photo {
     void request() { requested = true; }
     bool isRequested() const { return requested; }
     // Called by the playing frame after the update, before its own drawing:
-    // draws and reads the tiles into the back buffer; true when it did, and
-    // the frame must clear the buffers again.
-    bool takeIfRequested();
+    // draws and reads the tiles into the back buffer, and clears it again.
+    void takeIfRequested();
     // Draws the photograph of the current view, tile by tile, and reads it
     // back; leaves the projection whole and the buffers to be cleared.
     PhotoImage take();

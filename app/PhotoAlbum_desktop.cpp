@@ -8,32 +8,26 @@
 // disk: bench/frame_bench measures both sides. The thread starts with the
 // first photo and lives until the game ends.
 
-#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
-#include <deque>
 #include <fstream>
-#include <mutex>
-#include <thread>
+#include <utility>
 
 #include "app/Garden.h"
 #include "app/GardenDisk.h"
+#include "app/GardenWriter.h"
 #include "app/HomeFolder.h"
+#include "app/JobThread.h"
 #include "app/PhotoAlbum.h"
 #include "app/PhotoPng.h"
 
 namespace {
 
 constexpr std::size_t kMostWaiting = 3;  // photos: 10 MB each until encoded
-constexpr int kMostPhotosInOneSecond = 1000;
 
 // XDG_PICTURES_DIR from user-dirs.dirs: a line XDG_PICTURES_DIR="$HOME/..."
 // or "/...", the only two forms the file may hold. Empty when it has none.
 std::string userPicturesFolder(const std::string& home) {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string configFolder = config != nullptr && config[0] == '/' ? config
-                                     : home.empty()                        ? ""
-                                                                           : home + "/.config";
+    const std::string configFolder = xdgFolder("XDG_CONFIG_HOME", "/.config");
     if (configFolder.empty()) {
         return "";
     }
@@ -54,15 +48,9 @@ std::string userPicturesFolder(const std::string& home) {
         }
         found = value;  // the last line wins, as when the file is sourced
     }
-    while (found.size() > 1 && found.back() == '/') {
-        found.pop_back();
-    }
+    trimTrailingSlashes(found);
     // Set to the home folder itself, the directory is turned off.
     return found == home ? "" : found;
-}
-
-std::string candidate(const std::string& name, int n) {
-    return n == 1 ? name + ".png" : name + "-" + std::to_string(n) + ".png";
 }
 
 void write(const PhotoImage& photo) {
@@ -81,14 +69,7 @@ void write(const PhotoImage& photo) {
     const std::string name = timeName(photo.takenAt);
     std::string error;
     std::string file;
-    GardenWrite result = GardenWrite::NameTaken;
-    for (int n = 1; n <= kMostPhotosInOneSecond && result == GardenWrite::NameTaken; ++n) {
-        file = candidate(name, n);
-        result = writeGardenFile(folder, file, png, false, error);
-    }
-    if (result == GardenWrite::NameTaken) {
-        error = "every name for its time is taken";
-    }
+    const GardenWrite result = writeUnderFreeName(folder, name, ".png", png, file, error);
     if (result != GardenWrite::Written) {
         std::printf("\nCannot save the photo in %s: %s.", folder.c_str(), error.c_str());
     } else {
@@ -98,81 +79,19 @@ void write(const PhotoImage& photo) {
 }
 
 // The photos waiting and the thread that keeps them.
-class Album {
-  public:
-    ~Album() { finish(); }
-
-    void submit(PhotoImage photo) {
-        std::lock_guard<std::mutex> lock(mutex);
-        waiting.push_back(std::move(photo));
-        if (!thread.joinable()) {
-            thread = std::thread(&Album::run, this);
-        }
-        changed.notify_all();
-    }
-
-    bool hasRoom() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return waiting.size() + (busy ? 1 : 0) < kMostWaiting;
-    }
-
-    void wait() {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return !busy && waiting.empty(); });
-    }
-
-  private:
-    void finish() {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [this] { return !busy && waiting.empty(); });
-            stopping = true;
-            changed.notify_all();
-        }
-        if (thread.joinable()) {
-            thread.join();
-        }
-    }
-
-    void run() {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            changed.wait(lock, [this] { return stopping || !waiting.empty(); });
-            if (waiting.empty()) {
-                return;
-            }
-            PhotoImage photo = std::move(waiting.front());
-            waiting.pop_front();
-            busy = true;
-            lock.unlock();
-            write(photo);
-            lock.lock();
-            busy = false;
-            changed.notify_all();
-        }
-    }
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::thread thread;
-    std::deque<PhotoImage> waiting;
-    bool busy = false;
-    bool stopping = false;
-};
-
-Album& album() {
-    static Album instance;
+JobThread<PhotoImage>& album() {
+    static JobThread<PhotoImage> instance(write);
     return instance;
 }
 
 }  // namespace
 
 void keepPhoto(PhotoImage photo) {
-    album().submit(std::move(photo));
+    album().submit(std::move(photo), false);
 }
 
 bool photoAlbumHasRoom() {
-    return album().hasRoom();
+    return album().pending() < kMostWaiting;
 }
 
 void waitForPhotos() {
