@@ -19,6 +19,10 @@
 namespace {
 
 constexpr double kSaveEvery = 30;  // s of play
+// A bud or a cut is kept within about this much play, so that a game killed
+// (or, in a browser, a page closed) soon after loses seconds, not half a
+// minute; a long drag is saved once each such span, not at every step.
+constexpr double kSaveAfterChange = 1;  // s of play
 
 // "2025-01-31T12-00-00Z", in UTC so that names sort by time in every time zone.
 constexpr std::size_t kTimeLength = 20;
@@ -169,6 +173,7 @@ void Garden::open(const std::string& folder_) {
     playing = false;
     ended = false;
     sincePlayedSave = 0;
+    sinceChange = 0;
 }
 
 bool Garden::hasSaved() const {
@@ -221,7 +226,6 @@ bool Garden::continueCopy(const std::vector<uint8_t>& bytes, Plant& plant, std::
     plant.replaceRoots(std::move(roots));
     beginNew();
     playing = false;
-    sincePlayedSave = 0;
     save(plant);
     return true;
 }
@@ -257,8 +261,10 @@ void Garden::played(double seconds, Plant& plant) {
     }
     playing = true;
     sincePlayedSave += seconds;
-    if (sincePlayedSave >= kSaveEvery) {
-        sincePlayedSave = 0;
+    if (plant.changes != savedChanges) {
+        sinceChange += seconds;
+    }
+    if (sincePlayedSave >= kSaveEvery || sinceChange >= kSaveAfterChange) {
         save(plant);
     }
 }
@@ -267,6 +273,9 @@ void Garden::save(Plant& plant) {
     if (!chosen || folder.empty()) {
         return;
     }
+    sincePlayedSave = 0;
+    sinceChange = 0;
+    savedChanges = plant.changes;
     GardenWriter::Save job;
     job.folder = folder;
     job.name = name;

@@ -1,5 +1,6 @@
 // The player's gardens: the last one brought back on request, and the one
-// being played saved every 30 seconds of play and when the game ends. Each
+// being played saved every 30 seconds of play, a second of play after the
+// player buds or cuts, and when the game ends. Each
 // garden is a file of its own, named by the time it was begun; the game never
 // overwrites or deletes another garden's file. The format is
 // plant/GardenFile's, the disk app/GardenDisk's, the writing GardenWriter's.
@@ -54,7 +55,8 @@ class Garden {
     // Another copy of the game keeps the file this garden is saved in (a
     // second browser tab): the garden goes on as a new one, saved at once.
     void fileTaken(const std::string& file, Plant& plant);
-    // Every playing frame: counts the time played and saves every 30 seconds of it.
+    // Every playing frame: counts the time played and saves every 30 seconds
+    // of it, and a second after the player's changes (Plant::changes).
     void played(double seconds, Plant& plant);
     // Saves the garden being played, on the writer's thread: here only the
     // stems are copied.
@@ -83,6 +85,8 @@ class Garden {
     bool chosen = false;    // by a click or c on the title page
     bool playing = false;
     bool ended = false;
-    double sincePlayedSave = 0;  // s
+    double sincePlayedSave = 0;      // s
+    double sinceChange = 0;          // s of play since a change not yet saved
+    unsigned long savedChanges = 0;  // Plant::changes at the last save
     GardenWriter writer;
 };

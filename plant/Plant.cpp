@@ -66,6 +66,7 @@ void Plant::press(float x, float y, bool leftDown, bool /*rightDown*/, bool butt
     if (buttonDown && leftDown) {
         if (Stem* nearest = findNearest(x, y)) {
             nearest->bud();
+            ++changes;
         }
     }
 }
@@ -77,10 +78,12 @@ void Plant::drag(float x, float y, bool leftDown, bool rightDown) {
     if (leftDown) {
         if (Stem* nearest = findNearest(x, y)) {
             nearest->bud();
+            ++changes;
         }
     } else if (rightDown) {
         if (Stem* nearest = findNearest(x, y)) {
             stems.prune(nearest);
+            ++changes;
         }
     } else {
         hovered = findNearest(x, y);

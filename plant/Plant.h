@@ -36,7 +36,9 @@ class Plant {
 
     std::vector<Stem*> roots;  // owned, in the order they were added
     Stem* hovered = nullptr;   // marked by the selector ring; not owned
-    int selectorList = -1;     // GL display list of the ring, -1 until init
+    // The player's buds and cuts so far: the garden is saved soon after one.
+    unsigned long changes = 0;
+    int selectorList = -1;  // GL display list of the ring, -1 until init
 
   private:
     StemList stems{roots};  // every stem in pre-order, for the walks of every frame

@@ -272,6 +272,59 @@ TEST_F(GardenKeeping, SavedEveryThirtySecondsOfPlayAndAtTheEnd) {
     EXPECT_EQ(stemsIn(file), 5u);
 }
 
+// A bud or a cut is saved after a second of play, long before the 30 s save,
+// so that a game killed soon after keeps it; a drag that changes the plant at
+// every step is saved once a second, not at every step; and what was saved
+// is what the plant held at that moment.
+TEST_F(GardenKeeping, ABudOrACutIsSavedAfterASecondOfPlay) {
+    const std::string file = "2026-01-01T00-00-00Z.garden";
+    Garden garden;
+    garden.open(folder.string());
+    garden.beginNew();
+    grow(3);
+    for (int frame = 0; frame < 50; ++frame) {
+        garden.played(0.1, plant);
+    }
+    EXPECT_FALSE(fs::exists(folder / file)) << "saved before any change or 30 s of play";
+
+    plant.drag(0, 3.75f + 0.8f, false, true);  // a cut at the root's tip: the root alone is left
+    ASSERT_EQ(plant.roots.front()->children.size(), 0u);
+    garden.played(0.5, plant);
+    garden.waitForSaves();
+    EXPECT_FALSE(fs::exists(folder / file)) << "saved half a second after the cut";
+    garden.played(0.6, plant);
+    garden.waitForSaves();
+    EXPECT_EQ(stemsIn(file), 1u) << "the cut is not saved a second after it";
+
+    // A drag that buds at every step of 0.1 s: one save each second of it.
+    // The plant has a stem more at each step, so each save shows which step
+    // it caught.
+    std::vector<std::size_t> saved{1};
+    for (int step = 0; step < 25; ++step) {
+        grow(step + 2);
+        plant.drag(0, 3.75f + 0.8f, true, false);
+        garden.played(0.1, plant);
+        garden.waitForSaves();
+        if (stemsIn(file) != saved.back()) {
+            saved.push_back(stemsIn(file));
+        }
+    }
+    ASSERT_EQ(saved.size(), 3u) << "a 2.5 s drag is not saved once each second of it";
+    EXPECT_GE(saved.back(), 22u) << "the last save is not the plant of its moment";
+    // Its last steps a second later.
+    garden.played(1, plant);
+    garden.waitForSaves();
+    EXPECT_EQ(stemsIn(file), 27u);
+
+    // Once saved, nothing more until the next change or 30 s.
+    grow(40);
+    garden.played(0.5, plant);
+    garden.played(0.5, plant);
+    garden.played(0.5, plant);
+    garden.waitForSaves();
+    EXPECT_EQ(stemsIn(file), 27u) << "saved again with no change";
+}
+
 // A write that fails (the file grows past what the process may write, as on
 // a full disk): one console line naming the file and the failure, the last
 // save as it was, no temporary file left, and the next save works.

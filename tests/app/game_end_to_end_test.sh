@@ -797,6 +797,50 @@ lost_stems=$(garden_stems "$keep/lost-display.data/vizidev/gardens/$lost_names")
 echo "$lost_names: $lost_stems stems"
 
 # ---------------------------------------------------------------------------
+# A new garden has no save of its own for 30 s of play: only the cut's own
+# save, a moment after it, keeps it from a kill -9.
+behaviour "a cut is on the disk within seconds: a kill -9 three seconds after it keeps the root alone"
+start_game killed "$keep/play" XDG_DATA_HOME="$keep/killed.data" SDL_AUDIODRIVER=dummy
+find_window
+wait_for_start_up
+poll "the window does not show the title image" shows_page killed-title titlescreen
+xdotool mousemove --window "$wid" 400 400 click 1
+poll "the click did not turn to the instructions page" shows_page killed-instructions instructions
+xdotool click 1
+grown_above_root() {
+    shot "$1"
+    plant_box "$1"
+    seen="plant pixels $a_count in ($a_left, $a_top)-($a_right, $a_bottom)"
+    [ $((a_right - a_left)) -gt 8 ]
+}
+grown_or_budded() {
+    xdotool mousemove --window "$wid" 400 630 click 1
+    grown_above_root "$1"
+}
+poll "the new plant did not branch, even when clicked" grown_or_budded killed-grown
+xdotool mousemove --window "$wid" 400 646 mousedown 3 mousemove --window "$wid" 401 645 \
+    mousemove --window "$wid" 400 644
+# The root's length is its own: only its place and its thin stalk are known.
+root_alone() {
+    shot "$1"
+    plant_box "$1"
+    seen="plant pixels $a_count in ($a_left, $a_top)-($a_right, $a_bottom)"
+    [ "$a_count" -gt 0 ] && [ $((a_right - a_left)) -le 4 ] && [ "$a_bottom" -ge 647 ] &&
+        [ "$a_bottom" -le 651 ]
+}
+poll "more than the root's thin stalk is left" root_alone killed-cut
+xdotool mouseup 3
+sleep 3
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null
+pid=
+killed_names=$(ls -A "$keep/killed.data/vizidev/gardens" 2>/dev/null)
+[[ "$killed_names" =~ ^[^[:space:]]+\.garden$ ]] ||
+    fail "the gardens folder holds: ${killed_names:-nothing}"
+killed_stems=$(garden_stems "$keep/killed.data/vizidev/gardens/$killed_names")
+[ "$killed_stems" -eq 1 ] || fail "the garden kept holds $killed_stems stems, not the root alone"
+
+# ---------------------------------------------------------------------------
 behaviour "a title image of garbage and no music: start-up says so, and the game plays on in silence"
 mkdir -p "$keep/damaged"
 prepare_res "$keep/damaged"
