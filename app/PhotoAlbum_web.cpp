@@ -1,6 +1,8 @@
 // PLATFORM: a web browser, through Emscripten.
 // LIMITATIONS: a photo is downloaded as vizidev-TIME.png, where the browser
-//   puts downloads; the page cannot choose the folder. The canvas's toBlob
+//   puts downloads; the page cannot choose the folder. Where the browser can
+//   share files (navigator.canShare, as on phones), it goes to the system's
+//   share sheet instead; a player who cancels the sheet keeps no copy. The canvas's toBlob
 //   encodes it, off the frame loop, in the browser's own time; the text
 //   chunk is added to its bytes here.
 // DEPENDENCIES: the canvas 2D context's toBlob, the crc-32 package (the
@@ -48,18 +50,45 @@ EM_JS(void, downloadPhoto, (const uint8_t* rgba, int width, int height, const ch
             view.setUint32(0, body.length - 4);
             chunk.set(body, 4);
             view.setUint32(4 + body.length, CRC32.buf(body) >>> 0);
-            var file = new Blob([png.subarray(0, headerEnd), chunk, png.subarray(headerEnd)],
-                                {type: 'image/png'});
-            var url = URL.createObjectURL(file);
-            var link = document.createElement('a');
-            link.href = url;
-            link.download = fileName;
-            document.body.appendChild(link);
-            link.click();
-            link.remove();
-            // The download has its own reference by the time this runs.
-            setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
-            done('Saved a photo as ' + fileName);
+            var parts = [png.subarray(0, headerEnd), chunk, png.subarray(headerEnd)];
+            function download() {
+                var url = URL.createObjectURL(new Blob(parts, {type: 'image/png'}));
+                var link = document.createElement('a');
+                link.href = url;
+                link.download = fileName;
+                document.body.appendChild(link);
+                link.click();
+                link.remove();
+                // The download has its own reference by the time this runs.
+                setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+                done('Saved a photo as ' + fileName);
+            }
+            // A phone's browser shares files: the photo goes to its share
+            // sheet (to the gallery, a message, another app). Where the
+            // browser refuses, as when the press that asked is too long
+            // ago, it is downloaded.
+            var shared = null;
+            try {
+                shared = new File(parts, fileName, {type: 'image/png'});
+                if (!navigator.canShare || !navigator.share || !navigator.canShare({files: [shared]})) {
+                    shared = null;
+                }
+            } catch (e) {
+                shared = null;
+            }
+            if (!shared) {
+                download();
+                return;
+            }
+            navigator.share({files: [shared]}).then(function() {
+                done('Shared a photo as ' + fileName);
+            }, function(error) {
+                if (error && error.name == 'AbortError') {
+                    done('The photo ' + fileName + ' was not shared.');
+                } else {
+                    download();
+                }
+            });
         }, function(error) {
             done('Cannot save the photo: ' + error);
         });

@@ -155,8 +155,10 @@ mergeInto(LibraryManager.library, {
 
     // --- a finger: the gestures ---------------------------------------------
 
+    // The page's touch-action keeps the browser's own gestures off the
+    // canvas; the press is not cancelled, as Firefox then sends no pointer
+    // events for a second finger, and a pinch would be lost.
     fingerDown: function(event) {
-      event.preventDefault();
       try {
         Module['canvas'].setPointerCapture(event.pointerId);
       } catch (e) {}

@@ -1,240 +1,71 @@
-// The web build played in headless Chromium as a player plays it, through the
-// browser's own mouse and key events (puppeteer's page.mouse and
-// page.keyboard), and checked on screenshots of the canvas and in the page:
-// the desktop game's console lines, the two pages, the plant growing, budding
-// and being cut, the selector ring, the keys, zoom and edge scrolling, the
-// music held back until the first click and looping after it, and a page
-// with no errors, GL errors included.
+// The web build played as a player plays it, in Chromium, Firefox or WebKit
+// (--engine; tests/web/harness.mjs drives each), through the browser's own
+// mouse and key events, and checked on screenshots of the canvas and in the
+// page: the desktop game's console lines, the two pages, the plant growing,
+// budding and being cut, the selector ring, the keys, zoom and edge
+// scrolling, photos (downloaded, or handed to the share sheet where the
+// browser can share files), the music held back until the first click and
+// looping after it, Mute and a hidden page's pause, the garden kept across
+// reloads (also one a moment after a bud or a cut), and a page with no
+// errors, GL errors included. Then, where the engine's driver sends real
+// touches (Chromium and Firefox; WebKitGTK's arrive as a mouse's), the same
+// page on two emulated phones and a tablet, played with fingers.
 //
-// The browser is told to allow sound without a click
+// In Chromium, sound is allowed without a click
 // (--autoplay-policy=no-user-gesture-required), so that only the game's own
-// wait for the first click keeps the music back. Everything read from the
-// page goes through the DevTools protocol without a user gesture, since
-// puppeteer's evaluate would hand the page one.
+// wait for the first click keeps the music back; Firefox and WebKit keep
+// their own rule, that a page is silent until the player has done something
+// on it. Everything read from the page goes without a user gesture.
 //
-// Usage: node browser_end_to_end_test.mjs WEB_DIR SOURCE_DIR KEEP_DIR
+// Usage: node browser_end_to_end_test.mjs [--engine=chromium|firefox|webkit] WEB_DIR SOURCE_DIR KEEP_DIR
 //   WEB_DIR     the web build's output folder (build-web/web)
-//   SOURCE_DIR  the project's root: res/, web/serve.mjs and web/node_modules
+//   SOURCE_DIR  the project's root (res/, web/serve.mjs and web/node_modules)
 //   KEEP_DIR    where a failing run leaves its screenshots and console output
-// CHROMIUM in the environment names the browser (default /usr/bin/chromium).
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+// CHROMIUM and FIREFOX in the environment name the browsers (default
+// /usr/bin/chromium, /usr/bin/firefox-esr).
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
+import {
+    H, PNG, W, behaviour, blackShare, boxWhere, closeAll, dark, diff, fail, Failure, glErrorLines, launch,
+    match, parseArguments, pixel, poll, reference, report, serve, showsPage, sleep, sourceDir, tgaSize,
+    toCanvasPixels,
+} from './harness.mjs';
 
-const [webDir, sourceDir, keepDir] = process.argv.slice(2).map((p) => p && resolve(p));
-if (!webDir || !sourceDir || !keepDir) {
-    console.error('usage: browser_end_to_end_test.mjs WEB_DIR SOURCE_DIR KEEP_DIR');
+const { engine, paths: [webDir, , keepDir] } = parseArguments();
+if (!webDir || !keepDir) {
+    console.error('usage: browser_end_to_end_test.mjs [--engine=NAME] WEB_DIR SOURCE_DIR KEEP_DIR');
     process.exit(2);
 }
-const require = createRequire(join(sourceDir, 'web', 'package.json'));
-const puppeteer = require('puppeteer-core');
-const { PNG } = require('pngjs');
-
-const deadlineMs = Number(process.env.VIZIDEV_TEST_DEADLINE || 30) * 1000;
 rmSync(keepDir, { recursive: true, force: true });
 mkdirSync(keepDir, { recursive: true });
 
 // ---------------------------------------------------------------------------
-// Reporting: each step names the behaviour it checks; a failure names it too.
+// The browser, the page, and reading the page without a user gesture.
 
-let behaviourName = '';
-let seen = '';
-const consoleLines = [];
-const consoleAll = [];
-const pageErrors = [];
-const failedRequests = [];
+// Photos are downloads: the browser puts them in a folder of the test's.
+const downloadDir = join(keepDir, 'downloads');
 
-class Failure extends Error {}
-
-function behaviour(text) {
-    behaviourName = text;
-    seen = '';
-    console.log(`-- ${text}`);
-}
-
-function fail(detail) {
-    throw new Failure(`FAIL: ${behaviourName}: ${detail}`);
-}
-
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-
-// Runs check until it returns true or the deadline passes; check may set seen.
-async function poll(message, check, deadline = deadlineMs) {
-    const end = Date.now() + deadline;
-    for (;;) {
-        if (await check()) {
-            return;
-        }
-        if (Date.now() > end) {
-            fail(`${message}${seen ? ` (${seen})` : ''}`);
-        }
-        await sleep(50);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Images: screenshots of the canvas, and the game's own images as references.
-
-const W = 800;
-const H = 800;
-
-function pixel(img, x, y) {
-    const i = (y * img.width + x) * 4;
-    return [img.data[i], img.data[i + 1], img.data[i + 2]];
-}
-
-const isDark = (p) => p[0] <= 64 && p[1] <= 64 && p[2] <= 64;
-const isBlack = (p) => p[0] <= 16 && p[1] <= 16 && p[2] <= 16;
-
-// How many pixels of [x0, x1) x [y0, y1) hold, and their bounding box.
-function boxWhere(x0, y0, x1, y1, holds) {
-    const box = { count: 0, left: W, top: H, right: -1, bottom: -1 };
-    for (let y = Math.max(0, y0); y < Math.min(H, y1); ++y) {
-        for (let x = Math.max(0, x0); x < Math.min(W, x1); ++x) {
-            if (holds(x, y)) {
-                box.count += 1;
-                box.left = Math.min(box.left, x);
-                box.right = Math.max(box.right, x);
-                box.top = Math.min(box.top, y);
-                box.bottom = Math.max(box.bottom, y);
-            }
-        }
-    }
-    return box;
-}
-
-// The plant's pixels in [x0, x1) x [y0, y1). The outermost pixels are left
-// out by default, as the desktop test does.
-function dark(img, x0 = 3, y0 = 3, x1 = W - 3, y1 = H - 3) {
-    return boxWhere(x0, y0, x1, y1, (x, y) => isDark(pixel(img, x, y)));
-}
-
-// The pixels where two pictures differ by more than 32 in any channel.
-function diff(a, b) {
-    return boxWhere(0, 0, W, H, (x, y) => {
-        const p = pixel(a, x, y);
-        const q = pixel(b, x, y);
-        return Math.abs(p[0] - q[0]) > 32 || Math.abs(p[1] - q[1]) > 32 || Math.abs(p[2] - q[2]) > 32;
-    });
-}
-
-// Share of black (clear colour) pixels in a column or a row of the window.
-function blackShare(img, { column, row }) {
-    let black = 0;
-    for (let i = 0; i < W; ++i) {
-        if (isBlack(column !== undefined ? pixel(img, column, i) : pixel(img, i, row))) {
-            black += 1;
-        }
-    }
-    return black / W;
-}
-
-// Mean colour of each 20 by 20 block: a 40 by 40 picture.
-function blocks(img) {
-    const out = new Float64Array(40 * 40 * 3);
-    for (let y = 0; y < H; ++y) {
-        for (let x = 0; x < W; ++x) {
-            const p = pixel(img, x, y);
-            const b = (Math.floor(y / 20) * 40 + Math.floor(x / 20)) * 3;
-            out[b] += p[0] / 400;
-            out[b + 1] += p[1] / 400;
-            out[b + 2] += p[2] / 400;
-        }
-    }
-    return out;
-}
-
-// One of the game's images, cropped (ImageMagick geometry) and boxed down to
-// 40 by 40, upright whichever way the file stores its rows.
-function reference(name, crop) {
-    const args = [join(sourceDir, 'res', 'images', name), '-auto-orient', '-alpha', 'off'];
-    if (crop) {
-        args.push('-crop', crop, '+repage');
-    }
-    args.push('-filter', 'box', '-resize', '40x40!', '-depth', '8', 'ppm:-');
-    const result = spawnSync('convert', args);
-    if (result.status !== 0) {
-        fail(`ImageMagick cannot read res/images/${name}: ${result.stderr}`);
-    }
-    const data = result.stdout;
-    // P6, width, height, maxval, one whitespace, then the pixels
-    let fields = 0;
-    let i = 0;
-    while (fields < 4) {
-        while (/\s/.test(String.fromCharCode(data[i]))) ++i;
-        while (!/\s/.test(String.fromCharCode(data[i]))) ++i;
-        ++fields;
-    }
-    return Float64Array.from(data.subarray(i + 1, i + 1 + 40 * 40 * 3));
-}
-
-// How a shot matches a reference, block by block.
-function match(img, ref) {
-    const got = blocks(img);
-    let sum = 0;
-    let worst = 0;
-    let close = 0;
-    for (let b = 0; b < 40 * 40; ++b) {
-        const d = Math.max(...[0, 1, 2].map((c) => Math.abs(got[b * 3 + c] - ref[b * 3 + c])));
-        sum += d;
-        worst = Math.max(worst, d);
-        close += d <= 12 ? 1 : 0;
-    }
-    return { mean: sum / 1600, worst, close: close / 1600 };
-}
-
-// The width and height a TGA file's header gives.
-function tgaSize(name) {
-    const header = readFileSync(join(sourceDir, 'res', 'images', name)).subarray(0, 18);
-    return `${header.readUInt16LE(12)}x${header.readUInt16LE(14)}`;
-}
-
-// ---------------------------------------------------------------------------
-// The server, the browser, and reading the page without a user gesture.
-
-let server;
 let browser;
 let page;
-let session;
 let canvasAt = { x: 0, y: 0 };
 let servedAt = '';
 let shotCount = 0;
+const consoleAll = [];
 
-async function startServer() {
-    server = spawn(process.execPath, [join(sourceDir, 'web', 'serve.mjs'), webDir, '0'], {
-        stdio: ['ignore', 'pipe', 'inherit'],
-    });
-    return new Promise((done, failed) => {
-        let text = '';
-        server.stdout.on('data', (chunk) => {
-            text += chunk;
-            const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(text);
-            if (m) done(m[0]);
-        });
-        server.on('exit', (code) => failed(new Error(`the server stopped (${code})`)));
-    });
-}
+// The game's console lines (console.log), in order.
+const logLines = () => page.consoleLines.filter((line) => line.startsWith('log: ')).map((line) => line.slice(5));
 
 async function peek(expression) {
-    const reply = await session.send('Runtime.evaluate', {
-        expression,
-        returnByValue: true,
-        userGesture: false,
-        awaitPromise: false,
-    });
-    if (reply.exceptionDetails) {
-        fail(`the page could not answer ${expression}: ${reply.exceptionDetails.text} ` +
-            `${reply.exceptionDetails.exception?.description || ''}`);
+    try {
+        return await page.peek(expression);
+    } catch (e) {
+        fail(`the page could not answer ${expression}: ${e.message}`);
     }
-    return reply.result.value;
 }
 
 async function shot(name) {
-    const buffer = await page.screenshot({
-        type: 'png',
-        clip: { x: canvasAt.x, y: canvasAt.y, width: W, height: H },
-    });
+    const buffer = await page.screenshot({ x: canvasAt.x, y: canvasAt.y, width: W, height: H });
     shotCount += 1;
     writeFileSync(join(keepDir, `${name}.png`), buffer);
     const img = PNG.sync.read(buffer);
@@ -246,8 +77,8 @@ async function shot(name) {
 
 const mouse = {
     move: (x, y) => page.mouse.move(canvasAt.x + x, canvasAt.y + y),
-    down: (button = 'left') => page.mouse.down({ button }),
-    up: (button = 'left') => page.mouse.up({ button }),
+    down: (button = 'left') => page.mouse.down(button),
+    up: (button = 'left') => page.mouse.up(button),
     click: async (x, y) => {
         await mouse.move(x, y);
         await page.mouse.down();
@@ -257,7 +88,7 @@ const mouse = {
 
 // What the tap on the audio output reads now: the context's state, clock
 // and whether it is muted, and the loudness (root mean square, full scale 1)
-// of its latest 2048 samples. Read through the DevTools protocol.
+// of its latest 2048 samples.
 const audioProbe = `(() => {
     const out = typeof Module === 'object' && Module.audioOutput;
     if (!out) return { published: false };
@@ -275,6 +106,13 @@ const audioProbe = `(() => {
 })()`;
 
 const audioNow = () => peek(audioProbe);
+
+// What a hidden page, another tab or a locked phone, looks like to the page.
+const setHidden = (target, hidden) => target.run((hidden) => {
+    Object.defineProperty(document, 'hidden', { value: hidden, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: hidden ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+}, hidden);
 
 // ---------------------------------------------------------------------------
 // The view as the game keeps it, to say where the root's stalk should be.
@@ -294,11 +132,8 @@ const slack = () => 2 + 10 / view.h;
 
 // ---------------------------------------------------------------------------
 
-// The downloaded photos, finished (Chromium names a download in progress
-// .crdownload until it is done).
-const downloadDir = join(keepDir, 'downloads');
-const downloadedPhotos = () => (existsSync(downloadDir) ? readdirSync(downloadDir) : [])
-    .filter((name) => /^vizidev-.*\.png$/.test(name)).sort();
+// The downloaded photos, finished.
+const downloadedPhotos = () => page.downloads().filter((name) => /^vizidev-.*\.png$/.test(name));
 
 // The photo's text chunks, keyword and text.
 function pngTexts(bytes) {
@@ -322,11 +157,11 @@ async function photos() {
     let names = [];
     await poll('no photo was downloaded', async () => {
         names = downloadedPhotos();
-        seen = `downloads: ${readdirSync(downloadDir).join(', ') || 'none'}`;
+        report.seen = `downloads: ${page.downloads().join(', ') || 'none'}`;
         return names.length === 1;
     });
     /^vizidev-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\dZ\.png$/.test(names[0]) || fail(`the photo is named ${names[0]}`);
-    await poll('no console line for the photo', async () => consoleLines.some((line) => line === `Saved a photo as ${names[0]}`));
+    await poll('no console line for the photo', async () => logLines().some((line) => line === `Saved a photo as ${names[0]}`));
     const bytes = readFileSync(join(downloadDir, names[0]));
     const photo = PNG.sync.read(bytes);
     photo.width === 1600 && photo.height === 1600 || fail(`the photo is ${photo.width}x${photo.height}`);
@@ -356,56 +191,157 @@ async function photos() {
     behaviour('the Photo button does what p does, and names its key');
     const tooltip = await peek("document.getElementById('photo').title");
     /\(p\)/.test(tooltip) || fail(`the button's tooltip is "${tooltip}"`);
-    await page.click('#photo');
+    await page.clickElement('#photo');
     await poll('the button downloaded no photo', async () => {
-        seen = `downloads: ${readdirSync(downloadDir).join(', ')}`;
+        report.seen = `downloads: ${page.downloads().join(', ')}`;
         return downloadedPhotos().length === 2;
     });
     await mouse.move(400, 400);
+
+    behaviour('where the browser can share files, Photo hands the PNG to the share sheet and downloads nothing');
+    // The share sheet stubbed, recording what it was given, as a phone's
+    // browser says it can share files.
+    await page.run(() => {
+        window.sharedFiles = [];
+        const can = (data) => !!(data && data.files && data.files.every((f) => f instanceof File));
+        Object.defineProperty(navigator, 'canShare', { value: can, configurable: true });
+        Object.defineProperty(navigator, 'share', {
+            configurable: true,
+            value: async (data) => {
+                for (const file of data.files) {
+                    const bytes = new Uint8Array(await file.arrayBuffer());
+                    let hex = '';
+                    for (let i = 0; i < 33; ++i) hex += bytes[i].toString(16).padStart(2, '0');
+                    window.sharedFiles.push({ name: file.name, type: file.type, size: bytes.length, head: hex });
+                }
+            },
+        });
+    });
+    const downloadsBefore = downloadedPhotos().length;
+    await page.clickElement('#photo');
+    let shared = [];
+    await poll('nothing was handed to the share sheet', async () => {
+        shared = await peek('window.sharedFiles');
+        report.seen = `shared: ${JSON.stringify(shared)}; downloads: ${page.downloads().join(', ')}`;
+        return shared.length > 0;
+    });
+    shared.length === 1 || fail(`the share sheet was given ${shared.length} files`);
+    const [file] = shared;
+    /^vizidev-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\dZ\.png$/.test(file.name) && file.type === 'image/png' ||
+        fail(`the share sheet was given ${file.name} of type ${file.type}`);
+    // The PNG's signature, then its header: 1600 by 1600.
+    file.head.startsWith('89504e470d0a1a0a') && file.head.slice(32, 48) === '0000064000000640' ||
+        fail(`what was shared does not start as a PNG of 1600 by 1600: ${file.head}`);
+    await sleep(1000); // no download must follow: there is nothing to wait for
+    downloadedPhotos().length === downloadsBefore || fail('the photo was downloaded as well as shared');
+    await page.run(() => {
+        delete navigator.canShare;
+        delete navigator.share;
+    });
+}
+
+// The garden being played, as the bytes of a garden file, in hexadecimal.
+const gardenHex = `(() => {
+    const at = Module._malloc(4);
+    const bytes = Module._vizidevGardenFile(at);
+    const size = Module.HEAP32[at >> 2];
+    Module._free(at);
+    let hex = '';
+    for (let i = 0; i < size; ++i) hex += Module.HEAPU8[bytes + i].toString(16).padStart(2, '0');
+    return hex;
+})()`;
+const stemsOf = (hex) => (hex.length / 2 - 20) / 48;
+
+// A bud or a cut, then the page reloaded a moment later, as a player reloads
+// by accident or closes the tab: Continue brings back the garden exactly as
+// it was when the page went. What it was is read as the page goes: a
+// listener after the game's own, on the same pagehide, keeps it in the tab's
+// session storage, which a reload keeps.
+async function keptOnLeaving() {
+    for (const [change, ms] of [['bud', 500], ['cut', 500], ['bud', 2000], ['cut', 2000]]) {
+        behaviour(`the page reloaded ${ms / 1000} s after a ${change}: Continue brings back the garden exactly as the page left it`);
+        if (change === 'bud') {
+            await mouse.click(400, 625);
+        } else {
+            await mouse.move(400, 646);
+            await mouse.down('right');
+            await mouse.move(401, 645);
+            await mouse.move(400, 644);
+            await mouse.up('right');
+        }
+        await sleep(ms);
+        await page.run((probe) => {
+            window.addEventListener('pagehide', () => sessionStorage.setItem('vizidev-test-left', (0, eval)(probe)));
+        }, gardenHex);
+        await page.reload();
+        const left = await peek("sessionStorage.getItem('vizidev-test-left') || ''");
+        left.length > 0 || fail('the page kept no garden of its own to compare');
+        const stems = stemsOf(left);
+        console.log(`the garden as the page left it: ${stems} stems`);
+        (change === 'cut' ? stems === 1 : stems > 1) ||
+            fail(`the ${change} did not take: the garden held ${stems} stems as the page left it`);
+        await poll('the reloaded page does not show the title image', async () => showsPage(await shot('left-title'), 'titlescreen.tga'));
+        await page.keyboard.press('c');
+        await poll('c did not turn to the instructions page', async () => showsPage(await shot('left-instructions'), 'instructions.tga'));
+        // The instructions page stands still: the garden is as it came back.
+        const back = await peek(gardenHex);
+        back === left || fail(`the garden came back with ${stemsOf(back)} stems and differs from the ${stems} it held`);
+        await mouse.click(400, 400);
+    }
+}
+
+// Mute and the music, on every engine: the button silences the output and
+// brings it back, and a hidden page holds the music where it is.
+async function muteAndHiddenPage() {
+    behaviour('the Mute button silences the output, and a second press brings the music back');
+    await page.clickElement('#mute');
+    await poll('Mute did not silence the output', async () => {
+        const a = await audioNow();
+        report.seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}, muted ${a.muted}`;
+        return a.muted && a.rms === 0;
+    });
+    await page.clickElement('#mute');
+    await poll('unmuting did not bring the music back', async () => {
+        const a = await audioNow();
+        report.seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}`;
+        return a.state === 'running' && a.rms > 0.01;
+    });
+
+    behaviour('a hidden page pauses the music, and a shown page resumes it');
+    await setHidden(page, true);
+    await poll('the music plays on while the page is hidden', async () => {
+        const a = await audioNow();
+        report.seen = `the output is ${a.state}`;
+        return a.state === 'suspended';
+    });
+    const pausedAt = (await audioNow()).time;
+    await sleep(300); // the music must stay where it is: there is nothing to wait for
+    (await audioNow()).time === pausedAt || fail('the music went on while the page was hidden');
+    await setHidden(page, false);
+    await poll('the music did not go on when the page showed again', async () => {
+        const a = await audioNow();
+        report.seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}, at ${a.time.toFixed(2)} s`;
+        return a.state === 'running' && a.rms > 0.01 && a.time > pausedAt;
+    });
 }
 
 async function play() {
-    behaviour('the page is served on 127.0.0.1 and opens in headless Chromium');
-    const url = await startServer();
+    behaviour(`the page is served on 127.0.0.1 and opens in ${browser.name}`);
+    const url = await serve(webDir);
     servedAt = url;
-    browser = await puppeteer.launch({
-        executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-        headless: true,
-        args: [
-            '--no-sandbox',
-            '--enable-unsafe-swiftshader',
-            '--use-angle=swiftshader',
-            '--autoplay-policy=no-user-gesture-required',
-        ],
-    });
-    page = await browser.newPage();
     // The whole canvas in view, but shorter than the page, so that keys that
     // scroll a page would scroll this one.
-    await page.setViewport({ width: 1000, height: 830 });
-    session = await page.target().createCDPSession();
-    // Photos are downloads: the browser puts them in a folder of the test's.
-    mkdirSync(downloadDir, { recursive: true });
-    const browserSession = await browser.target().createCDPSession();
-    await browserSession.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloadDir });
-    page.on('console', (message) => {
-        consoleAll.push(`${message.type()}: ${message.text()}`);
-        if (message.type() === 'log') consoleLines.push(message.text());
-    });
-    page.on('pageerror', (error) => pageErrors.push(error.message));
-    page.on('requestfailed', (request) => failedRequests.push(`${request.url()} ${request.failure()?.errorText}`));
-    page.on('response', (response) => {
-        if (response.status() >= 400) failedRequests.push(`${response.url()} ${response.status()}`);
-    });
+    page = await browser.newPage({ width: 1000, height: 830 });
+    await page.goto(url);
+    console.log(`served at ${url}`);
     // Where the page's own handlers left each right-button menu: after the
     // canvas's listeners, a listener on the window sees whether one kept it shut.
-    await page.evaluateOnNewDocument(() => {
+    await page.run(() => {
         window.contextMenusSeen = [];
         window.addEventListener('contextmenu', (event) => {
             window.contextMenusSeen.push({ onCanvas: event.target.id === 'canvas', kept: event.defaultPrevented });
         });
     });
-    await page.goto(url, { waitUntil: 'load' });
-    console.log(`served at ${url}`);
 
     behaviour('the page is titled "The Vizidev", with an 800 by 800 canvas');
     const title = await page.title();
@@ -425,21 +361,15 @@ async function play() {
     }
     expected.push('Loading sounds...done.');
     await poll('start-up did not finish', () => {
-        seen = `console: ${JSON.stringify(consoleLines)}`;
-        return consoleLines.length >= expected.length;
+        report.seen = `console: ${JSON.stringify(logLines())}`;
+        return logLines().length >= expected.length;
     });
-    JSON.stringify(consoleLines) === JSON.stringify(expected) ||
-        fail(`the lines differ; expected ${JSON.stringify(expected)}, got ${JSON.stringify(consoleLines)}`);
+    JSON.stringify(logLines()) === JSON.stringify(expected) ||
+        fail(`the lines differ; expected ${JSON.stringify(expected)}, got ${JSON.stringify(logLines())}`);
 
     behaviour('the title page fills the canvas, with nothing of the plant');
-    const titleRef = reference('titlescreen.tga');
-    const instructionsRef = reference('instructions.tga');
-    const showsPage = (name, ref) => async () => {
-        const m = match(await shot(name), ref);
-        seen = `mean difference ${m.mean.toFixed(1)}, largest ${m.worst.toFixed(1)}`;
-        return m.mean <= 8 && m.worst <= 40;
-    };
-    await poll('the canvas does not show the title image', showsPage('title', titleRef));
+    const shows = (name, image) => async () => showsPage(await shot(name), image);
+    await poll('the canvas does not show the title image', shows('title', 'titlescreen.tga'));
 
     // ------------------------------------------------------------------------
     behaviour('before any click no music plays: the output is not running and the tap reads silence');
@@ -455,15 +385,15 @@ async function play() {
     behaviour("a click turns to the instructions page");
     // Movement on the pages already marks a stem; the press does not reach the plant.
     await mouse.click(400, 400);
-    await poll('the canvas does not show the instructions image', showsPage('instructions', instructionsRef));
+    await poll('the canvas does not show the instructions image', shows('instructions', 'instructions.tga'));
 
     behaviour("after the title page's click the music plays: the output runs and the tap reads sound");
     await poll('no music after the first click', async () => {
         const audio = await audioNow();
-        seen = `the output is ${audio.state}, loudness ${audio.rms?.toFixed(4)}`;
+        report.seen = `the output is ${audio.state}, loudness ${audio.rms?.toFixed(4)}`;
         return audio.state === 'running' && audio.rms > 0.01;
     });
-    console.log(`music: ${seen}`);
+    console.log(`music: ${report.seen}`);
 
     behaviour('the music loops');
     const looping = await audioNow();
@@ -476,7 +406,7 @@ async function play() {
     await mouse.click(400, 400);
     await poll('the canvas does not show the backdrop', async () => {
         const m = match(await shot('playing'), backdropRef);
-        seen = `${(m.close * 100).toFixed(0)}% of the blocks match the backdrop`;
+        report.seen = `${(m.close * 100).toFixed(0)}% of the blocks match the backdrop`;
         return m.close >= 0.85;
     });
 
@@ -499,7 +429,7 @@ async function play() {
         const boxText = `${grown.count} ${grown.left} ${grown.top} ${grown.right} ${grown.bottom}`;
         const moved = lastBox !== '' && boxText !== lastBox;
         lastBox = boxText;
-        seen = `plant pixels ${sizes.join(' ')}; box (${grown.left}, ${grown.top})-(${grown.right}, ${grown.bottom}); ` +
+        report.seen = `plant pixels ${sizes.join(' ')}; box (${grown.left}, ${grown.top})-(${grown.right}, ${grown.bottom}); ` +
             `at the base columns ${base.left}-${base.right}, rows ${base.top}-${base.bottom}`;
         if (!(base.count > 0 && base.bottom >= 647 && base.bottom <= 651 && grown.bottom - grown.top >= 18)) return false;
         if (base.right - base.left <= 24) return centredOnRoot(base.left, base.right);
@@ -520,7 +450,7 @@ async function play() {
     let nudge = 0;
     await poll('the plant did not grow under the drag', async () => {
         const a = dark(await shot('dragged'));
-        seen = `plant pixels ${before} before, ${a.count} after, ${a.bottom - a.top + 1} rows tall`;
+        report.seen = `plant pixels ${before} before, ${a.count} after, ${a.bottom - a.top + 1} rows tall`;
         if (a.count >= before + 50 && a.bottom - a.top > 52) return true;
         nudge = 1 - nudge; // the drag goes on while the plant is short
         await mouse.move(400 + nudge, 480);
@@ -537,7 +467,7 @@ async function play() {
     let root;
     const onlyRoot = (name) => async () => {
         root = dark(await shot(name));
-        seen = `plant pixels ${root.count} in (${root.left}, ${root.top})-(${root.right}, ${root.bottom})`;
+        report.seen = `plant pixels ${root.count} in (${root.left}, ${root.top})-(${root.right}, ${root.bottom})`;
         return root.count > 0 && root.right - root.left <= 4 && root.bottom >= 647 && root.bottom <= 651 &&
             root.bottom - root.top >= 18 && root.bottom - root.top <= 52;
     };
@@ -565,21 +495,21 @@ async function play() {
     await mouse.move(400, 600);
     await poll('plain movement changed nothing on the canvas', async () => {
         ring = diff(await shot('ring'), cut);
-        seen = `${ring.count} pixels differ, in (${ring.left}, ${ring.top})-(${ring.right}, ${ring.bottom})`;
+        report.seen = `${ring.count} pixels differ, in (${ring.left}, ${ring.top})-(${ring.right}, ${ring.bottom})`;
         return ring.count > 0;
     });
-    ring.right - ring.left <= 12 && ring.bottom - ring.top <= 12 || fail(`more than a ring changed: ${seen}`);
+    ring.right - ring.left <= 12 && ring.bottom - ring.top <= 12 || fail(`more than a ring changed: ${report.seen}`);
     const ringX = (ring.left + ring.right + 1) / 2;
     const ringY = (ring.top + ring.bottom + 1) / 2;
     Math.abs(ringX - 400) <= 3 && Math.abs(ringY - tipRow) <= 4 ||
-        fail(`the change is not around the root's tip at (400, ${tipRow.toFixed(0)}): ${seen}`);
+        fail(`the change is not around the root's tip at (400, ${tipRow.toFixed(0)}): ${report.seen}`);
 
     behaviour('during a drag with the right button no ring shows');
     await mouse.down('right');
     await mouse.move(401, 600);
     const sameAs = (name, reference) => async () => {
         const d = diff(await shot(name), reference);
-        seen = `${d.count} pixels differ, in (${d.left}, ${d.top})-(${d.right}, ${d.bottom})`;
+        report.seen = `${d.count} pixels differ, in (${d.left}, ${d.top})-(${d.right}, ${d.bottom})`;
         return d.count === 0;
     };
     await poll('the ring did not go', sameAs('right-drag', cut));
@@ -616,7 +546,7 @@ async function play() {
         const top = row(rootTop);
         const bottom = row(rootBottom);
         const centre = col(rootX);
-        seen = `plant pixels ${a.count} in (${a.left}, ${a.top})-(${a.right}, ${a.bottom}); ` +
+        report.seen = `plant pixels ${a.count} in (${a.left}, ${a.top})-(${a.right}, ${a.bottom}); ` +
             `the root expected in column ${centre.toFixed(0)}, rows ${top.toFixed(0)} to ${bottom.toFixed(0)}`;
         if (bottom < 0 || top > H || centre < 0 || centre > W) return a.count === 0;
         const t = slack();
@@ -638,14 +568,14 @@ async function play() {
     let moved;
     await poll('the view did not scroll with the pointer in the left band', async () => {
         moved = await rootColumn('band-moving');
-        seen = `the root at column ${moved}, ${start} before`;
+        report.seen = `the root at column ${moved}, ${start} before`;
         return moved >= start + 15;
     }, 10000);
     await mouse.move(400, 400);
     let last = NaN;
     await poll('the view went on scrolling after the pointer left the band', async () => {
         const now = await rootColumn('band-left');
-        seen = `the root at column ${now}, ${last} a moment before, ${moved} when the pointer left`;
+        report.seen = `the root at column ${now}, ${last} a moment before, ${moved} when the pointer left`;
         const settled = now === last && now <= moved + 45;
         last = now;
         return settled;
@@ -684,7 +614,7 @@ async function play() {
         });
         for (let i = 0; i < 3; ++i) {
             await sleep(200); // the view must stay put: there is nothing to wait for
-            (await rootInView(`${side}-edge`)()) || fail(`the view went on past the world's edge: ${seen}`);
+            (await rootInView(`${side}-edge`)()) || fail(`the view went on past the world's edge: ${report.seen}`);
         }
         await mouse.move(400, 400);
     };
@@ -716,7 +646,7 @@ async function play() {
     await poll('the world does not fill the canvas edge to edge', async () => {
         const img = await shot('whole-world');
         const black = Object.keys(sides).map((side) => edgeBlack(img, side));
-        seen = `black in the outermost lines: ${black.map((b) => b.toFixed(2)).join(' ')}`;
+        report.seen = `black in the outermost lines: ${black.map((b) => b.toFixed(2)).join(' ')}`;
         return black.every((b) => b <= 0.02) && (await rootInView('whole-world')());
     });
     const lengthAt16 = await rootLength('whole-world');
@@ -736,16 +666,12 @@ async function play() {
     const audio = await audioNow();
     audio.state === 'running' && audio.rms > 0.01 || fail(`the output is ${audio.state}, loudness ${audio.rms}`);
 
-    behaviour('no page errors, no GL errors, every file served');
+    behaviour('no page errors, no GL errors');
     const glError = await peek('Module.ctx.getError()');
     glError === 0 || fail(`WebGL reports error 0x${glError.toString(16)}`);
-    // The driver's notes on performance (a stall while pixels are read back)
-    // are no errors.
-    const glWarnings = consoleAll.filter((line) => /WebGL|GL_INVALID|GL ERROR/i.test(line) &&
-        !/GL Driver Message \(OpenGL, Performance/.test(line));
+    const glWarnings = glErrorLines(page.consoleLines);
     glWarnings.length === 0 || fail(`the browser reports GL errors: ${glWarnings.join(' | ')}`);
-    pageErrors.length === 0 || fail(`page errors: ${pageErrors.join(' | ')}`);
-    failedRequests.length === 0 || fail(`requests failed: ${failedRequests.join(' | ')}`);
+    page.errors.length === 0 || fail(`page errors: ${page.errors.join(' | ')}`);
 
     // ------------------------------------------------------------------------
     // The plant is the root alone again, as the first cut left it: it never
@@ -753,11 +679,11 @@ async function play() {
     // (same view, no ring). A new plant's root would be growing.
     behaviour('hiding the page keeps the garden in IndexedDB; reloaded, c on the title page brings it back');
     // What the browser does when the tab is switched away from or closed.
-    await page.evaluate(() => {
+    await page.run(() => {
         Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
         document.dispatchEvent(new Event('visibilitychange'));
     });
-    const storedGardens = () => page.evaluate(() => new Promise((done) => {
+    const storedGardens = () => page.run(() => new Promise((done) => {
         const request = indexedDB.open('/gardens');
         request.onerror = () => done([]);
         request.onsuccess = () => {
@@ -774,33 +700,41 @@ async function play() {
     }));
     await poll('no garden stored in IndexedDB', async () => {
         const names = await storedGardens();
-        seen = `stored: ${names.join(', ') || 'nothing'}`;
+        report.seen = `stored: ${names.join(', ') || 'nothing'}`;
         return names.some((name) => /^\/gardens\/\d{4}-\d\d-\d\dT\d\d-\d\d-\d\dZ\.garden$/.test(name));
     });
-    console.log(seen);
-    const linesBefore = consoleLines.length;
-    await page.reload({ waitUntil: 'load' });
-    await poll('the reloaded page does not show the title image', showsPage('again-title', titleRef));
+    console.log(report.seen);
+    const linesBefore = logLines().length;
+    await page.reload();
+    await poll('the reloaded page does not show the title image', shows('again-title', 'titlescreen.tga'));
     await page.keyboard.press('c');
-    await poll('c did not turn to the instructions page', showsPage('again-instructions', instructionsRef));
+    await poll('c did not turn to the instructions page', shows('again-instructions', 'instructions.tga'));
     await mouse.click(400, 400);
     await mouse.move(400, 646);
     await mouse.down('right');
     await mouse.move(401, 645);
     await poll('the continued root does not stand as it did', async () => {
         const d = diff(await shot('continued'), cut);
-        seen = `${d.count} pixels differ from the root alone before the reload`;
+        report.seen = `${d.count} pixels differ from the root alone before the reload`;
         return d.count === 0;
     });
     await mouse.up('right');
-    const garden = consoleLines.slice(linesBefore).filter((line) => /garden/i.test(line));
+    const garden = logLines().slice(linesBefore).filter((line) => /garden/i.test(line));
     garden.length === 0 || fail(`the console says: ${garden.join(' | ')}`);
-    pageErrors.length === 0 || fail(`page errors after the reload: ${pageErrors.join(' | ')}`);
+    page.errors.length === 0 || fail(`page errors after the reload: ${page.errors.join(' | ')}`);
     (await storedGardens()).length === 1 || fail(`IndexedDB holds ${(await storedGardens()).join(', ')}`);
+
+    await keptOnLeaving();
+    await muteAndHiddenPage();
 
     // A browser without WebGL (turned off by a flag), then one without
     // WebAssembly (taken away before the page's scripts run): the page says
     // what is missing and does not start the game.
+    if (engine !== 'chromium') {
+        console.log(`(the pages without WebGL or WebAssembly are played in Chromium, whose flags take them away)`);
+        return;
+    }
+    const puppeteer = createRequire(join(sourceDir, 'web', 'package.json'))('puppeteer-core');
     for (const [flag, missing] of [['--disable-webgl', 'WebGL'], ['', 'WebAssembly']]) {
         behaviour(`without ${missing} the page says so plainly and starts nothing`);
         const bare = await puppeteer.launch({
@@ -810,6 +744,7 @@ async function play() {
         });
         try {
             const barePage = await bare.newPage();
+            barePage.on('pageerror', () => {});
             if (missing === 'WebAssembly') {
                 await barePage.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
             }
@@ -827,45 +762,35 @@ async function play() {
 }
 
 // ---------------------------------------------------------------------------
-// Phones and tablets: the same page in headless Chromium emulating touch
-// screens (isMobile, hasTouch, a phone's user agent), played with fingers
-// through the DevTools protocol's Input.dispatchTouchEvent.
+// Phones and tablets: the same page on emulated touch screens (the viewport
+// and pixel ratio of each; in Chromium also isMobile, hasTouch and a phone's
+// user agent), played with fingers: in Chromium through the DevTools
+// protocol's touch events, in Firefox through WebDriver BiDi's touch actions.
 
-const phoneAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 ' +
-    '(KHTML, like Gecko) Chrome/120.0.0.0 Mobile Safari/537.36';
-
-// One device: a page of its own in a fresh browser context (no gardens).
+// One device: a page of its own with storage of its own (no gardens).
 class TouchScreen {
     constructor(name, width, height, scale) {
         Object.assign(this, { name, width, height, scale });
     }
 
     async open(url) {
-        this.context = await browser.createBrowserContext();
-        this.page = await this.context.newPage();
-        await this.page.setUserAgent(phoneAgent);
-        await this.page.setViewport({
-            width: this.width, height: this.height, deviceScaleFactor: this.scale, isMobile: true, hasTouch: true,
+        this.page = await browser.newPage({
+            width: this.width, height: this.height, scale: this.scale, mobile: true, fresh: true, name: this.name,
         });
-        this.session = await this.page.target().createCDPSession();
-        this.page.on('console', (message) => consoleAll.push(`${this.name} ${message.type()}: ${message.text()}`));
-        this.page.on('pageerror', (error) => pageErrors.push(`${this.name}: ${error.message}`));
-        await this.page.goto(url, { waitUntil: 'load' });
+        await this.page.goto(url);
         await this.measure();
     }
 
     async close() {
-        await this.context.close().catch(() => {});
+        if (this.page) await this.page.close();
     }
 
     async peek(expression) {
-        const reply = await this.session.send('Runtime.evaluate', {
-            expression, returnByValue: true, userGesture: false, awaitPromise: true,
-        });
-        if (reply.exceptionDetails) {
-            fail(`the page could not answer ${expression}: ${reply.exceptionDetails.exception?.description || reply.exceptionDetails.text}`);
+        try {
+            return await this.page.peek(expression);
+        } catch (e) {
+            fail(`the page could not answer ${expression}: ${e.message}`);
         }
-        return reply.result.value;
     }
 
     // Where the page shows the canvas, and what there is to scroll.
@@ -890,58 +815,32 @@ class TouchScreen {
         return { x: left + (x * w) / W, y: top + (y * w) / H };
     }
 
-    // at: the event's time in seconds since the epoch, as a touch screen
-    // stamps it; the time it is sent when not given.
-    async touch(type, points, at) {
-        await this.session.send('Input.dispatchTouchEvent', {
-            type,
-            touchPoints: points.map(([x, y], id) => ({ ...this.at(x, y), id, radiusX: 4, radiusY: 4, force: 1 })),
-            ...(at === undefined ? {} : { timestamp: at }),
-        });
-    }
-
     // Fingers on canvas pixels; each path is a list of [x, y], all of one
-    // length. One finger's events carry the times a finger would give them,
-    // a hold and then a step every stepMs, however late a busy page takes
-    // them: a tap, a drag and a hold are told apart by those times. (Two
-    // fingers' are stamped as sent: Chromium then takes no later tap on a
-    // button for a click.)
-    async gesture(paths, { holdMs = 0, stepMs = 16 } = {}) {
-        const stamped = paths.length === 1;
-        let at = stamped ? Date.now() / 1000 : undefined;
-        await this.touch('touchStart', paths.map((p) => p[0]), at);
-        if (holdMs) {
-            await sleep(holdMs);
-            if (stamped) at += holdMs / 1000;
-        }
-        for (let i = 1; i < paths[0].length; ++i) {
-            if (stamped) at += Math.max(stepMs, 16) / 1000;
-            await this.touch('touchMove', paths.map((p) => p[i]), at);
-            if (stepMs) await sleep(stepMs);
-        }
-        await this.touch('touchEnd', [], stamped ? at + 0.016 : undefined);
+    // length, as the engine's touch sends them (harness.mjs).
+    gesture(paths, options) {
+        return this.page.touch.gesture(paths.map((path) => path.map(([x, y]) => this.at(x, y))), options);
     }
 
     tap(x, y) {
         return this.gesture([[[x, y]]]);
     }
 
+    // A finger put down and held, then lifted.
+    hold(x, y) {
+        return this.page.touch.start([this.at(x, y)]);
+    }
+
+    lift() {
+        return this.page.touch.end();
+    }
+
     // The canvas as shown, resampled to its own 800 by 800 pixels.
     async shot(name) {
         const { x, y, w } = this.layout;
-        const buffer = await this.page.screenshot({ type: 'png', clip: { x, y, width: w, height: w } });
+        const buffer = await this.page.screenshot({ x, y, width: w, height: w });
         shotCount += 1;
         writeFileSync(join(keepDir, `${this.name}-${name}.png`), buffer);
-        const src = PNG.sync.read(buffer);
-        const out = { width: W, height: H, data: Buffer.alloc(W * H * 4) };
-        for (let row = 0; row < H; ++row) {
-            const sy = Math.min(src.height - 1, Math.floor(((row + 0.5) * src.height) / H));
-            for (let col = 0; col < W; ++col) {
-                const sx = Math.min(src.width - 1, Math.floor(((col + 0.5) * src.width) / W));
-                src.data.copy(out.data, (row * W + col) * 4, (sy * src.width + sx) * 4, (sy * src.width + sx) * 4 + 4);
-            }
-        }
-        return out;
+        return toCanvasPixels(PNG.sync.read(buffer));
     }
 
     audio() {
@@ -952,10 +851,7 @@ class TouchScreen {
         await this.measure();
         const b = this.layout.buttons.find((button) => button.id === id);
         b || fail(`the page shows no ${id} button`);
-        await this.session.send('Input.dispatchTouchEvent', {
-            type: 'touchStart', touchPoints: [{ x: b.x + b.w / 2, y: b.y + b.h / 2, id: 0 }],
-        });
-        await this.session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+        await this.page.touch.tap(b.x + b.w / 2, b.y + b.h / 2);
     }
 }
 
@@ -965,17 +861,17 @@ class TouchScreen {
 async function checkFits(device) {
     behaviour(`${device.name}: the whole canvas is on screen and square, with nothing to scroll sideways, and the controls beside it`);
     const l = await device.measure();
-    seen = `canvas ${l.w}x${l.h} at (${l.x}, ${l.y}) in ${l.innerWidth}x${l.innerHeight}, page ${l.scrollWidth} wide, scale ${l.pageScale}`;
-    console.log(seen);
-    Math.abs(l.w - l.h) < 0.5 || fail(`the canvas is not square: ${seen}`);
+    report.seen = `canvas ${l.w}x${l.h} at (${l.x}, ${l.y}) in ${l.innerWidth}x${l.innerHeight}, page ${l.scrollWidth} wide, scale ${l.pageScale}`;
+    console.log(report.seen);
+    Math.abs(l.w - l.h) < 0.5 || fail(`the canvas is not square: ${report.seen}`);
     l.x >= 0 && l.y >= 0 && l.x + l.w <= l.innerWidth + 0.5 && l.y + l.h <= l.innerHeight + 0.5 ||
-        fail(`the canvas is not wholly on screen: ${seen}`);
-    l.scrollWidth <= l.innerWidth || fail(`the page scrolls sideways: ${seen}`);
-    l.pageScale === 1 || fail(`the page is shown scaled: ${seen}`);
+        fail(`the canvas is not wholly on screen: ${report.seen}`);
+    l.scrollWidth <= l.innerWidth || fail(`the page scrolls sideways: ${report.seen}`);
+    l.pageScale === 1 || fail(`the page is shown scaled: ${report.seen}`);
     // The largest square that fits beside the controls: nothing much is left over.
     const spare = Math.min(l.innerWidth, l.innerHeight) - l.w;
     spare <= Math.min(l.innerWidth, l.innerHeight) * 0.2 || l.w >= 800 ||
-        fail(`the canvas leaves ${spare} pixels unused: ${seen}`);
+        fail(`the canvas leaves ${spare} pixels unused: ${report.seen}`);
     for (const id of ['zoom-out', 'zoom-in', 'mute']) {
         l.buttons.some((b) => b.id === id) || fail(`no ${id} button`);
     }
@@ -998,7 +894,7 @@ async function turnPagesByTaps(device) {
     const backdropRef = reference('background2.tga', '640x640+192+384');
     const shows = (name, ref, enough) => async () => {
         const m = match(await device.shot(name), ref);
-        seen = `mean difference ${m.mean.toFixed(1)}, ${(m.close * 100).toFixed(0)}% of blocks close`;
+        report.seen = `mean difference ${m.mean.toFixed(1)}, ${(m.close * 100).toFixed(0)}% of blocks close`;
         return enough(m);
     };
     const page = (m) => m.mean <= 8 && m.worst <= 40;
@@ -1018,7 +914,7 @@ async function cutToRoot(device, name, at = rootBase) {
     let root;
     await poll('a hold-then-drag at the root does not cut back to the root (the hold never turns into cutting)', async () => {
         root = dark(await device.shot(name));
-        seen = `plant pixels ${root.count} in (${root.left}, ${root.top})-(${root.right}, ${root.bottom})`;
+        report.seen = `plant pixels ${root.count} in (${root.left}, ${root.top})-(${root.right}, ${root.bottom})`;
         return root.count > 0 && root.right - root.left <= 6 && root.bottom - root.top <= 60;
     }, 8000);
     return root;
@@ -1034,7 +930,7 @@ async function playWithFingers(device, url, { full }) {
     let beforeTap = 0;
     await poll('no grown root', async () => {
         const a = dark(await device.shot('growing'));
-        seen = `plant pixels ${a.count}, rows ${a.top}-${a.bottom}`;
+        report.seen = `plant pixels ${a.count}, rows ${a.top}-${a.bottom}`;
         beforeTap = a.count;
         return a.count > 0 && a.bottom >= 640 && a.bottom - a.top >= 18;
     });
@@ -1068,12 +964,15 @@ async function playWithFingers(device, url, { full }) {
     const rootX = view.cx + ((root.left + root.right + 1) / 2 - 400) * view.h / 400;
     const rootTop = view.cy - (root.top - 400) * view.h / 400;
     const rootBottom = view.cy - (root.bottom + 1 - 400) * view.h / 400;
+    // Zoomed out, the thin root shown at a phone's size is a line of greys
+    // rather than black: its greys count too (the backdrop has none so dark).
     const rootAt = (name) => async () => {
-        const a = dark(await device.shot(name));
+        const img = await device.shot(name);
+        const a = boxWhere(3, 3, W - 3, H - 3, (x, y) => Math.max(...pixel(img, x, y)) <= 110);
         const top = row(rootTop);
         const bottom = row(rootBottom);
         const centre = col(rootX);
-        seen = `plant pixels ${a.count} in (${a.left}, ${a.top})-(${a.right}, ${a.bottom}); ` +
+        report.seen = `plant pixels ${a.count} in (${a.left}, ${a.top})-(${a.right}, ${a.bottom}); ` +
             `the root expected in column ${centre.toFixed(0)}, rows ${top.toFixed(0)} to ${bottom.toFixed(0)}`;
         const t = slack() + 2;
         return a.count > 0 && Math.abs((a.left + a.right + 1) / 2 - centre) <= t &&
@@ -1091,18 +990,18 @@ async function playWithFingers(device, url, { full }) {
         return (a.left + a.right + 1) / 2;
     };
     const before = await baseColumn('edge-before');
-    await device.touch('touchStart', [[100, 400]]);
+    await device.hold(100, 400);
     let moved = before;
     await poll('a finger held in the left band did not scroll the view', async () => {
         moved = await baseColumn('edge-held');
-        seen = `the root's base at column ${moved}, ${before} before`;
+        report.seen = `the root's base at column ${moved}, ${before} before`;
         return moved >= before + 15;
     }, 10000);
-    await device.touch('touchEnd', []);
+    await device.lift();
     let last = NaN;
     await poll('the view went on scrolling after the finger lifted', async () => {
         const now = await baseColumn('edge-lifted');
-        seen = `the root's base at column ${now}, ${last} a moment before, ${moved} as the finger lifted`;
+        report.seen = `the root's base at column ${now}, ${last} a moment before, ${moved} as the finger lifted`;
         const settled = now === last;
         last = now;
         return settled;
@@ -1172,25 +1071,25 @@ async function playWithFingers(device, url, { full }) {
     behaviour(`${device.name}: Mute silences the output, a hidden page pauses the music and a shown page resumes it`);
     await poll('no music after the first taps', async () => {
         const a = await device.audio();
-        seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}`;
+        report.seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}`;
         return a.state === 'running' && a.rms > 0.01;
     });
     await device.button('mute');
     await poll('Mute did not silence the output', async () => {
         const a = await device.audio();
-        seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}`;
+        report.seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}`;
         return a.rms === 0;
     });
     await poll('the Mute button does not offer to unmute', async () => {
         await device.measure();
         const b = device.layout.buttons.find((x) => x.id === 'mute');
-        seen = `it reads "${b?.label}"`;
+        report.seen = `it reads "${b?.label}"`;
         return b && /unmute/i.test(b.label);
     });
     await device.button('mute');
     await poll('unmuting did not bring the music back', async () => {
         const a = await device.audio();
-        seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}`;
+        report.seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}`;
         return a.state === 'running' && a.rms > 0.01;
     });
     const setHidden = (hidden) => device.peek(`(() => {
@@ -1201,7 +1100,7 @@ async function playWithFingers(device, url, { full }) {
     await setHidden(true);
     await poll('the music plays on while the page is hidden', async () => {
         const a = await device.audio();
-        seen = `the output is ${a.state}`;
+        report.seen = `the output is ${a.state}`;
         return a.state === 'suspended';
     });
     const pausedAt = (await device.audio()).time;
@@ -1210,7 +1109,7 @@ async function playWithFingers(device, url, { full }) {
     await setHidden(false);
     await poll('the music did not go on when the page showed again', async () => {
         const a = await device.audio();
-        seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}, at ${a.time.toFixed(2)} s`;
+        report.seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}, at ${a.time.toFixed(2)} s`;
         return a.state === 'running' && a.rms > 0.01 && a.time > pausedAt;
     });
 
@@ -1219,26 +1118,26 @@ async function playWithFingers(device, url, { full }) {
     await device.button('mute');
     await setHidden(true); // saves the garden, as a phone does when its page goes away
     await sleep(500);
-    await device.page.reload({ waitUntil: 'load' });
+    await device.page.reload();
     await device.measure();
     Object.assign(view, { cx: 0, cy: 10, h: 10 });
     await poll('no Continue button on the title page with a garden saved', async () => {
         await device.measure();
-        seen = `buttons: ${device.layout.buttons.map((b) => b.id).join(', ')}`;
+        report.seen = `buttons: ${device.layout.buttons.map((b) => b.id).join(', ')}`;
         return device.layout.buttons.some((b) => b.id === 'continue');
     });
     await device.button('continue');
     const instructionsRef = reference('instructions.tga');
     await poll('Continue did not turn to the instructions page', async () => {
         const m = match(await device.shot('continued-instructions'), instructionsRef);
-        seen = `mean difference ${m.mean.toFixed(1)}`;
+        report.seen = `mean difference ${m.mean.toFixed(1)}`;
         return m.mean <= 8 && m.worst <= 40;
     });
     // The tap leaves no ring where the finger was: the root stands exactly as it did.
     await device.tap(700, 200);
     await poll('the continued root does not stand as it did, alone and with no ring', async () => {
         const d = diff(await device.shot('continued'), rootShot);
-        seen = `${d.count} pixels differ from the root alone before the reload, in (${d.left}, ${d.top})-(${d.right}, ${d.bottom})`;
+        report.seen = `${d.count} pixels differ from the root alone before the reload, in (${d.left}, ${d.top})-(${d.right}, ${d.bottom})`;
         return d.count === 0;
     });
     const a = await device.audio();
@@ -1255,30 +1154,45 @@ async function playOnTouchScreens() {
     for (const [device, how] of devices) {
         try {
             await playWithFingers(device, url, how);
+            const errors = device.page.errors;
+            errors.length === 0 || fail(`page errors: ${errors.join(' | ')}`);
         } finally {
+            consoleAll.push(...(device.page ? device.page.consoleLines : []));
             await device.close();
         }
     }
-    pageErrors.length === 0 || fail(`page errors: ${pageErrors.join(' | ')}`);
 }
 
 let status = 0;
 try {
+    browser = await launch(engine, { downloadDir });
+    console.log(`engine: ${browser.version}`);
     await play();
-    await playOnTouchScreens();
-    console.log(`PASS: played in Chromium: console lines, pages, growth, buds, cuts, context menu, ring, keys, edge scrolling, zoom, photos, music, the garden kept in IndexedDB; plain messages without WebGL or WebAssembly; on two phones and a tablet: the page fits, taps, finger drags, hold-to-cut, pinch zoom, two-finger pan, a lifted finger, Mute, a hidden page and Continue (${shotCount} screenshots)`);
+    if (browser.can.touch) {
+        await playOnTouchScreens();
+    } else {
+        console.log(`(${browser.name}'s driver delivers touch actions as a mouse's: the phone and tablet gestures are not played in it)`);
+    }
+    console.log(`PASS: played in ${browser.version}: console lines, pages, growth, buds, cuts, context menu, ring, keys, ` +
+        'edge scrolling, zoom, photos downloaded and shared, music, Mute, a hidden page, the garden kept in IndexedDB ' +
+        'and across reloads a moment after a bud or a cut' +
+        (engine === 'chromium' ? '; plain messages without WebGL or WebAssembly' : '') +
+        (browser.can.touch ? '; on two phones and a tablet: the page fits, taps, finger drags, hold-to-cut, pinch ' +
+            'zoom, two-finger pan, a lifted finger, Mute, a hidden page and Continue' : '') +
+        ` (${shotCount} screenshots)`);
 } catch (error) {
     status = 1;
-    console.log(error instanceof Failure ? error.message : `FAIL: ${behaviourName}: ${error.stack || error}`);
+    console.log(error instanceof Failure ? error.message : `FAIL: ${report.engine}: ${report.behaviour}: ${error.stack || error}`);
     console.log(`Screenshots and console output are in ${keepDir}`);
 } finally {
+    if (page) consoleAll.unshift(...page.consoleLines, ...page.errors.map((e) => `pageerror: ${e}`));
     writeFileSync(join(keepDir, 'console.txt'), `${consoleAll.join('\n')}\n`);
     if (status !== 0 && consoleAll.length) {
         console.log('Console output of the page:');
         for (const line of consoleAll.slice(-20)) console.log(`  ${line}`);
     }
-    if (browser) await browser.close().catch(() => {});
-    if (server) server.kill();
+    if (browser) await browser.close();
+    await closeAll();
     if (status === 0) rmSync(keepDir, { recursive: true, force: true });
 }
 process.exit(status);
