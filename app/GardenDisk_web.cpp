@@ -12,10 +12,12 @@
 //   stores its own file only, so two tabs never remove each other's
 //   gardens; each tab holds the files it saves with a Web Lock, and a garden
 //   whose file another tab holds (or, new, has made meanwhile) goes on under
-//   a new name rather than save over it. The first save asks the browser to keep the page's storage
-//   (persistent storage), so that it is not cleared when space runs short. There is no fsync to
-//   call. A failed store (the browser's quota) is said on the console, like
-//   a failed write on the desktop.
+//   a new name rather than save over it. The first save asks the browser to
+//   keep the page's storage (persistent storage), so that it is not cleared
+//   when space runs short; a browser that refuses, or cannot promise it, is
+//   noted for the title page to say once. There is no fsync to call. A
+//   failed store (the browser's quota) is said on the console, like a failed
+//   write on the desktop.
 // DEPENDENCIES: Emscripten's IDBFS (-lidbfs.js).
 #include <emscripten.h>
 #include <fcntl.h>
@@ -122,7 +124,8 @@ EM_JS(void, mountAndRead, (), {
         return bytes.length == 20 + 48 * stems && sum == view.getUint32(16, true);
     };
     // Puts the saves kept on leaving back in the folder, and stores each in
-    // IndexedDB unless another tab plays that garden now.
+    // IndexedDB unless another tab plays that garden now: its own saves are
+    // newer.
     gardens.putBackKept = function() {
         var keys = [];
         try {
@@ -150,16 +153,18 @@ EM_JS(void, mountAndRead, (), {
             }
             FS.writeFile(path, bytes);
             gardens.known[path] = true;
-            function store() {
-                return new Promise(function(done) { gardens.store(path, stamp, null, done); });
-            }
+            function store() { gardens.store(path, stamp, null, function() {}); }
             if (!navigator.locks) {
                 store();
                 return;
             }
-            navigator.locks.request('vizidev ' + path, {ifAvailable: true}, function(lock) {
-                return lock ? store() : undefined;
-            });
+            // Stored only while no tab plays that garden, this one included:
+            // a tab that plays it saves it itself. Asked without taking the
+            // lock, which this tab may be about to take.
+            navigator.locks.query().then(function(state) {
+                var name = 'vizidev ' + path;
+                if (!state.held.some(function(lock) { return lock.name == name; })) store();
+            }, store);
         });
     };
 
@@ -287,9 +292,21 @@ EM_JS(void, storeFile, (const char* pathText, int number), {
     var gardens = Module['gardens'];
     var stamp = Date.now();
     if (gardens.leaving) gardens.keepForNextVisit(path, stamp);
-    if (!gardens.persistAsked && navigator.storage && navigator.storage.persist) {
+    if (!gardens.persistAsked) {
         gardens.persistAsked = true;
-        navigator.storage.persist().catch(function() {});
+        // A refusal, or a browser that cannot promise (no persist), is noted
+        // for the title page (web/gardens.mjs).
+        var note = function(kept) {
+            try {
+                if (kept) localStorage.removeItem('vizidev-storage-refused');
+                else localStorage.setItem('vizidev-storage-refused', '1');
+            } catch (e) {}
+        };
+        if (navigator.storage && navigator.storage.persist) {
+            navigator.storage.persist().then(note, function() { note(false); });
+        } else {
+            note(false);
+        }
     }
     gardens.claim(path).then(function(mine) {
         if (!mine) {

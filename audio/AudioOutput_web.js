@@ -119,8 +119,15 @@ mergeInto(LibraryManager.library, {
       return index >= 0 && index < WebAudio.streams.length ? WebAudio.streams[index] : null;
     },
 
+    // How long the output may take to start after the first click or key
+    // before the page says it has none.
+    NO_OUTPUT_AFTER: 4000,  // ms
+    saidNoOutput: false,
+    outputCheck: 0,
+
     // The first click or key opens the output; the stream that sounds by then
-    // starts there.
+    // starts there. Later ones start it again where the browser held it back
+    // (iOS lets it start only in a touchend or click handler).
     onFirstInput: function() {
       if (WebAudio.context) {
         if (WebAudio.context.state == 'suspended' && !document.hidden) WebAudio.context.resume();
@@ -142,6 +149,26 @@ mergeInto(LibraryManager.library, {
       if (context.state != 'running' && !document.hidden) context.resume();
       var sounding = WebAudio.stream(WebAudio.sounding);
       if (sounding && sounding.playing) WebAudio.start(sounding);
+      WebAudio.checkOutput();
+    },
+
+    // A browser with no way to play sound (Firefox without a sound server)
+    // keeps the output suspended for ever and says nothing: once a visible
+    // page's output has not started in a while, the page is told, once
+    // (a "vizidevnosound" event on the canvas), and the game plays on.
+    checkOutput: function() {
+      clearTimeout(WebAudio.outputCheck);
+      WebAudio.outputCheck = setTimeout(function() {
+        var context = WebAudio.context;
+        if (!context || context.state == 'running' || context.state == 'closed' || WebAudio.saidNoOutput) return;
+        if (document.hidden) {
+          WebAudio.checkOutput();
+          return;
+        }
+        WebAudio.saidNoOutput = true;
+        out('No sound: the browser has not started its sound output. The game plays on without it.');
+        Module['canvas'].dispatchEvent(new CustomEvent('vizidevnosound'));
+      }, WebAudio.NO_OUTPUT_AFTER);
     },
 
     // A hidden page (another tab, a locked phone) holds the music where it
@@ -226,8 +253,8 @@ mergeInto(LibraryManager.library, {
         WebAudio.muted = false;
       }
       // Each event that lets a page make sound: a mouse press, a finger
-      // lifted, a key.
-      ['pointerdown', 'pointerup', 'mousedown', 'keydown', 'touchend'].forEach(function(type) {
+      // lifted, a key, a click.
+      ['pointerdown', 'pointerup', 'mousedown', 'keydown', 'touchend', 'click'].forEach(function(type) {
         window.addEventListener(type, WebAudio.onFirstInput, true);
       });
       document.addEventListener('visibilitychange', WebAudio.onVisibilityChange);

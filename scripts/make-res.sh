@@ -232,6 +232,13 @@ make_icons() {
         convert "$work/icon.png" -filter Lanczos -resize "${size}x${size}" -strip \
             -define png:exclude-chunks=date,time "PNG32:$dir/vizidev.png"
     done
+    # An iPhone's home screen rounds the corners itself and shows
+    # transparency as black: its icon is the whole square, opaque, at 180.
+    convert -size 512x512 "gradient:$sky_top-$sky_low" \
+        -fill "$soil_top" -draw "rectangle 0,420 512,512" \
+        -fill none -stroke '#141c16' -draw "$(plant_mvg 256 430 100 26 5 23)" \
+        -filter Lanczos -resize 180x180 -alpha off -strip \
+        -define png:exclude-chunks=date,time "PNG24:$root/web/apple-touch-icon.png"
 }
 
 # ----------------------------------------------------------------- music ---

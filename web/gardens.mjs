@@ -42,7 +42,25 @@ async function openFile(Module, file) {
     }
 }
 
+// A browser that does not promise to keep the page's storage (Safari
+// deletes a site's data after seven days without a visit, unless the game
+// was added to the home screen) may delete the gardens: the title page says
+// so once, after such a browser kept the first garden.
+const REFUSED = 'vizidev-storage-refused';
+const SAID = 'vizidev-storage-note-said';
+function sayOnceIfGardensMayGo(state) {
+    try {
+        if (state.screen !== 'title' || localStorage.getItem(REFUSED) !== '1' || localStorage.getItem(SAID)) return;
+        localStorage.setItem(SAID, '1');
+    } catch (e) {
+        return;  // storage turned off: nothing is kept anyway
+    }
+    note('This browser may delete your garden after a week away: Save garden keeps a copy, ' +
+        'and so does adding the game to your home screen.');
+}
+
 export function wireGardens(Module) {
+    Module.canvas.addEventListener('vizidevstate', (event) => sayOnceIfGardensMayGo(event.detail));
     const input = document.getElementById('garden-file');
     const screen = document.getElementById('screen');
     document.getElementById('save-garden').addEventListener('click', () => saveToFile(Module));

@@ -133,19 +133,21 @@ export function note(text, again) {
 // The music, once the title page is on the screen.
 function fetchMusic(Module) {
     return new Promise((resolve) => {
-        const attempt = async () => {
-            note('');
+        // Try again takes the failure's line away; the first try leaves
+        // the line to whatever else the page says meanwhile.
+        const attempt = async (again) => {
+            if (again) note('');
             try {
                 const bytes = await download(MUSIC, () => {});
                 await Module.audioOutput.arrive(`/${MUSIC}`, bytes);
                 resolve();
             } catch (e) {
                 console.warn(e.message);
-                note(`${e.message} The game plays on without its music.`, attempt);
+                note(`${e.message} The game plays on without its music.`, () => attempt(true));
                 resolve();
             }
         };
-        requestAnimationFrame(() => requestAnimationFrame(attempt));
+        requestAnimationFrame(() => requestAnimationFrame(() => attempt(false)));
     });
 }
 

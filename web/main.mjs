@@ -2,12 +2,14 @@
 // Emscripten's Module, then loads the game (loader.mjs), keeps it for offline
 // play (offline.mjs) and wires the gardens' buttons (gardens.mjs).
 //
-// The game and the page talk through a few named functions:
+// The game and the page talk through a few named functions and events:
 //   page to game: _vizidevPressKey(key), _vizidevPageHidden(),
 //     _vizidevGardenFile(sizePtr), _vizidevGardenName(), _vizidevOpenGarden(data, size);
 //   game to page: Module.print and printErr (the console lines), Module.audioOutput
-//     (arrive: a late sound file), Module.lateSounds (which files come late).
-import { loadGame } from './loader.mjs';
+//     (arrive: a late sound file), Module.lateSounds (which files come late), and
+//     events on the canvas: vizidevstate (the screen, Continue, Mute),
+//     vizidevcutting (a finger's cut), vizidevnosound (the sound output never started).
+import { loadGame, note } from './loader.mjs';
 import { takeUpNewBuild, keepForOffline } from './offline.mjs';
 import { wireGardens } from './gardens.mjs';
 
@@ -47,6 +49,9 @@ async function start() {
     canvas.addEventListener('webglcontextlost', (event) => {
         event.preventDefault();
         say('The browser took the graphics away from the page (WebGL context lost). Reload to play again.');
+    });
+    canvas.addEventListener('vizidevnosound', () => {
+        note('No sound: this browser has not started its sound output. The game plays on without it.');
     });
 
     window.Module = {

@@ -321,8 +321,8 @@ function finishedDownloads(folder) {
 
 // A page of Chromium or Firefox, through puppeteer.
 class PuppeteerPage {
-    constructor(owner, page, context, downloadDir, name) {
-        Object.assign(this, { owner, raw: page, context, downloadDir, name });
+    constructor(owner, page, context, ownsContext, downloadDir, name) {
+        Object.assign(this, { owner, raw: page, context, ownsContext, downloadDir, name });
         this.consoleLines = [];
         this.errors = [];
         const prefix = name ? `${name} ` : '';
@@ -372,12 +372,19 @@ class PuppeteerPage {
         return this.raw.click(selector);
     }
 
+    // The file at path chosen for the file input at inputSelector, as the
+    // player chooses it after pressing button.
+    async chooseFile(button, inputSelector, path) {
+        const input = await this.raw.$(inputSelector);
+        await input.uploadFile(path);
+    }
+
     downloads() {
         return finishedDownloads(this.downloadDir);
     }
 
     async close() {
-        if (this.context) await this.context.close().catch(() => {});
+        if (this.ownsContext) await this.context.close().catch(() => {});
         else await this.raw.close().catch(() => {});
     }
 }
@@ -385,6 +392,12 @@ class PuppeteerPage {
 class ChromiumPage extends PuppeteerPage {
     async open() {
         this.session = await this.raw.target().createCDPSession();
+    }
+
+    // Chromium shows the file chooser that the button opens to the test.
+    async chooseFile(button, inputSelector, path) {
+        const [chooser] = await Promise.all([this.raw.waitForFileChooser(), this.raw.click(button)]);
+        await chooser.accept([path]);
     }
 
     // Read through the DevTools protocol, without the user gesture that
@@ -528,10 +541,11 @@ class FirefoxTouch {
     }
 }
 
-// A browser of one engine. newPage({ width, height, scale, mobile, fresh }):
-// a page with a viewport of width by height CSS pixels and scale device
-// pixels to each; mobile emulates a phone (touch, a phone's user agent)
-// where the engine can; fresh gives it storage of its own, as a new profile.
+// A browser of one engine. newPage({ width, height, scale, mobile, fresh,
+// sameAs }): a page with a viewport of width by height CSS pixels and scale
+// device pixels to each; mobile emulates a phone (touch, a phone's user
+// agent) where the engine can; fresh gives it storage of its own, as a new
+// profile; sameAs, the storage of that page (another tab of its browser).
 class Browser {
     constructor(engine, raw, downloadDir) {
         Object.assign(this, { engine, raw, downloadDir });
@@ -540,14 +554,16 @@ class Browser {
         this.can = { touch: engine !== 'webkit', cdp: engine === 'chromium' };
     }
 
-    async newPage({ width = 1000, height = 830, scale = 1, mobile = false, fresh = false, name = '' } = {}) {
+    async newPage({ width = 1000, height = 830, scale = 1, mobile = false, fresh = false, sameAs = null,
+        name = '' } = {}) {
         if (this.engine === 'webkit') {
-            return this.raw.newPage({ width, height, fresh, name });
+            if (sameAs) throw new Error('WebKitGTK\'s driver gives each page a browser of its own');
+            return this.raw.newPage({ width, height, name });
         }
-        const context = fresh ? await this.raw.createBrowserContext() : null;
+        const context = fresh ? await this.raw.createBrowserContext() : sameAs ? sameAs.context : null;
         const page = await (context || this.raw).newPage();
         const Page = this.engine === 'chromium' ? ChromiumPage : FirefoxPage;
-        const wrapped = new Page(this, page, context, this.downloadDir, name);
+        const wrapped = new Page(this, page, context, fresh, this.downloadDir, name);
         await wrapped.open();
         if (this.engine === 'chromium') {
             if (mobile) await page.setUserAgent(phoneAgent);
