@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Figures for docs/PERFORMANCE.md, all from one run: the web build's sizes
 # (raw and gzipped), the time from its address to the title page in headless
-# Chromium, and frames a second on plants of 1,000 and 10,000 stems seen
+# Chromium (and in each engine the browser tests drive, with plant_fps's
+# frame rates there), and frames a second on plants of 1,000 and 10,000 stems seen
 # whole and on two big plants at the closest zoom, in the browser beside the
 # desktop build on the same plants (bench/plant_fps.cpp, built for both);
 # in the browser also at about 1,000 and 10,000 stems with the page's CPU
@@ -49,6 +50,9 @@ done
 address=$(head -n 1 "$address_file")
 
 node "$root/bench/web_bench.mjs" "${address}web/" "${address}bench/plant_fps.html" "$root"
+# The same two figures in each engine the browser tests drive.
+echo "Firefox: $(firefox-esr --version 2>/dev/null); WebKitGTK: $(dpkg-query -W -f='${Version}' libwebkit2gtk-4.1-0 2>/dev/null)"
+node "$root/bench/web_engines_bench.mjs" "${address}web/" "${address}bench/plant_fps.html" 5
 
 . "$root/scripts/private-display.sh"
 start_private_display

@@ -7,8 +7,10 @@
 #   PORT          where to serve (default 8000; 0 picks a free port)
 #
 # What it installs: Debian's emscripten (which compiles C++ to WebAssembly
-# with no download of its own) and chromium (the browser the browser test
-# drives), Debian's nodejs and npm when there is no node or npm, and the npm
+# with no download of its own); the three browser engines the browser tests
+# drive: chromium, firefox-esr and webkit2gtk-driver (WebKitGTK's WebDriver
+# and its MiniBrowser), with pulseaudio, which gives Firefox a sound output
+# there; Debian's nodejs and npm when there is no node or npm; and the npm
 # packages pinned in web/package-lock.json (npm ci) into web/node_modules.
 # build-web/web/ is then a folder of static files any web server can serve.
 set -euo pipefail
@@ -25,7 +27,7 @@ done
 
 # A node from elsewhere (such as NodeSource's, which brings its own npm) will
 # do; Debian's is installed only when there is none.
-packages=(emscripten node-acorn chromium)
+packages=(emscripten node-acorn chromium firefox-esr webkit2gtk-driver pulseaudio)
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 "$root/scripts/install-deps.sh" "${packages[@]}"
