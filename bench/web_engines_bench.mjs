@@ -2,12 +2,15 @@
 // tests drive (Chromium, Firefox ESR, WebKitGTK; tests/web/harness.mjs): the
 // time from asking for the game's address to its title page on the canvas
 // (several loads, each with storage of its own; the median), and the frame
-// rate of bench/plant_fps at about 1,000 and 10,000 stems seen whole. Prints
-// one line per figure, each starting with the engine.
-// Usage: node web_engines_bench.mjs GAME_URL FPS_URL [LOADS] [ENGINE...]
+// rate of bench/plant_fps at about 1,000 and 10,000 stems seen whole; and,
+// given a big garden's file, what keeping it costs the page: a save (as when
+// the page is hidden, or a second after a change) and the save as the page
+// unloads, which also writes it to local storage, and whether it fits there.
+// Prints one line per figure, each starting with the engine.
+// Usage: node web_engines_bench.mjs GAME_URL FPS_URL GARDEN_URL|- [LOADS] [ENGINE...]
 import { PNG, closeAll, launch, sleep } from '../tests/web/harness.mjs';
 
-const [gameUrl, fpsUrl, loadsArg, ...engineArgs] = process.argv.slice(2);
+const [gameUrl, fpsUrl, gardenUrl, loadsArg, ...engineArgs] = process.argv.slice(2);
 const loads = Number(loadsArg || 5);
 const engines = engineArgs.length ? engineArgs : ['chromium', 'firefox', 'webkit'];
 
@@ -58,7 +61,59 @@ for (const engine of engines) {
         await page.peek('1');  // an engine may hand over what its page printed only when asked
     }
     await page.close();
+    if (gardenUrl && gardenUrl !== '-') await keepingCosts(browser, name);
     await browser.close();
     await closeAll();
+}
+
+// The big garden opened and played, then saved five times each way; the
+// median of each, in ms of the page's main thread.
+async function keepingCosts(browser, name) {
+    const page = await browser.newPage({ width: 1000, height: 900, fresh: true });
+    await page.goto(gameUrl);
+    const at = await page.run(() => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        return { x: r.left, y: r.top };
+    });
+    while (!(await titleShows(page, at))) await sleep(100);
+    const stems = await page.run(async (url) => {
+        const bytes = new Uint8Array(await (await fetch(url)).arrayBuffer());
+        const where = Module._malloc(bytes.length);
+        Module.HEAPU8.set(bytes, where);
+        const problem = Module.UTF8ToString(Module._vizidevOpenGarden(where, bytes.length));
+        Module._free(where);
+        if (problem) throw new Error(problem);
+        return (bytes.length - 20) / 48;
+    }, gardenUrl);
+    await page.mouse.click(at.x + 400, at.y + 400);
+    await sleep(3000);
+    const figures = await page.run(() => {
+        const median = (times) => times.sort((a, b) => a - b)[Math.floor(times.length / 2)];
+        const timed = (work) => {
+            const times = [];
+            for (let i = 0; i < 5; ++i) {
+                const start = performance.now();
+                work();
+                times.push(performance.now() - start);
+            }
+            return median(times);
+        };
+        const save = timed(() => Module._vizidevPageHidden());
+        const leave = timed(() => {
+            Module.gardens.leaving = true;
+            try {
+                Module._vizidevGardenLeaving();
+            } finally {
+                Module.gardens.leaving = false;
+            }
+        });
+        const kept = Object.keys(localStorage).filter((key) => key.startsWith('vizidev-unsaved '))
+            .map((key) => localStorage.getItem(key).length);
+        return { save, leave, kept };
+    });
+    console.log(`${name} a garden of ${stems} stems: a save ${figures.save.toFixed(1)} ms, ` +
+        `the save on leaving ${figures.leave.toFixed(1)} ms, ` +
+        (figures.kept.length ? `kept in local storage (${figures.kept[0]} characters)` : 'too large for local storage'));
+    await page.close();
 }
 process.exit(0);

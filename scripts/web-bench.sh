@@ -52,7 +52,10 @@ address=$(head -n 1 "$address_file")
 node "$root/bench/web_bench.mjs" "${address}web/" "${address}bench/plant_fps.html" "$root"
 # The same two figures in each engine the browser tests drive.
 echo "Firefox: $(firefox-esr --version 2>/dev/null); WebKitGTK: $(dpkg-query -W -f='${Version}' libwebkit2gtk-4.1-0 2>/dev/null)"
-node "$root/bench/web_engines_bench.mjs" "${address}web/" "${address}bench/plant_fps.html" 5
+mkdir "$serve_root/garden"
+"$root/build/tests/vizidev_garden_tool" grow "$serve_root/garden/big.garden" 100000 7 >/dev/null
+node "$root/bench/web_engines_bench.mjs" "${address}web/" "${address}bench/plant_fps.html" \
+    "${address}garden/big.garden" 5
 
 . "$root/scripts/private-display.sh"
 start_private_display

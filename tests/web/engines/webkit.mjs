@@ -23,7 +23,7 @@ import { join, resolve } from 'node:path';
 import { brotliDecompressSync, gunzipSync, inflateSync } from 'node:zlib';
 
 const require = createRequire(new URL('../../../web/package.json', import.meta.url));
-const { Builder, Key } = require('selenium-webdriver');
+const { Builder, By, Key } = require('selenium-webdriver');
 const { PNG } = require('pngjs');
 
 const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
@@ -161,6 +161,9 @@ class SiteProxy {
         this.onReport = onReport;
         this.htmlPaths = new Set();  // what was served as a page, for rewriteHashes
         this.server = createServer((request, response) => this.handle(request, response));
+        // Longer than the browser keeps a connection unused, so that it is
+        // the browser that closes it.
+        this.server.keepAliveTimeout = 120000;
     }
 
     // On port if it is free, so that pages opened one after another see the
@@ -197,9 +200,11 @@ class SiteProxy {
             return;
         }
         const headers = { ...request.headers, host: this.upstream.host };
+        // A connection of its own for each request: one kept open between
+        // requests can be closed by the server just as it is used again.
         const forward = httpRequest({
             host: this.upstream.hostname, port: this.upstream.port, path: request.url,
-            method: request.method, headers,
+            method: request.method, headers, agent: false,
         }, (answer) => this.answer(request, response, answer));
         forward.on('error', (e) => {
             if (!response.headersSent) response.writeHead(502, { 'Content-Type': 'text/plain' }).end(`${e.message}\n`);
@@ -259,7 +264,7 @@ class SiteProxy {
         for (const path of this.htmlPaths) {
             const html = await new Promise((done) => {
                 const get = httpRequest({
-                    host: this.upstream.hostname, port: this.upstream.port, path,
+                    host: this.upstream.hostname, port: this.upstream.port, path, agent: false,
                     headers: { host: this.upstream.host, 'accept-encoding': 'identity' },
                 }, (answer) => {
                     const chunks = [];
@@ -340,9 +345,12 @@ return Promise.race([entry.promise, new Promise((done) => { timer = setTimeout((
 const FATAL = /^(NoSuchSessionError|NoSuchWindowError|SessionNotCreatedError|InvalidArgumentError)$/;
 
 class WebKitPage {
-    constructor(browser, width, height) {
+    // name, when given, starts each of the page's console lines and errors.
+    constructor(browser, width, height, name = '') {
         this.browser = browser;
         this.want = { width, height };
+        this.name = name;
+        this.prefix = name ? `${name} ` : '';
         this.consoleLines = [];
         this.errors = [];
         this.reports = [];      // every report the page sent, in order
@@ -352,7 +360,6 @@ class WebKitPage {
         this.instrumented = false;  // whether the page shown sends reports
         this.viewport = null;   // the last size the page reported
         this.fixing = Promise.resolve();
-        this.shrinks = 0;       // times the downloads bar was hidden
         this.position = null;   // the mouse, in CSS pixels
         this.held = new Set();  // buttons down, let go when the page closes
         this.callId = 0;
@@ -569,8 +576,8 @@ class WebKitPage {
 
     take(report) {
         switch (report.kind) {
-            case 'console': this.consoleLines.push(`${report.type}: ${report.text}`); break;
-            case 'error': this.errors.push(String(report.text)); break;
+            case 'console': this.consoleLines.push(`${this.prefix}${report.type}: ${report.text}`); break;
+            case 'error': this.errors.push(`${this.prefix}${report.text}`); break;
             case 'hello': case 'load': case 'resize': {
                 this.viewport = { width: report.width, height: report.height };
                 const { width, height } = this.want;
@@ -616,7 +623,6 @@ class WebKitPage {
             `the viewport stays ${width}x${height} under the downloads bar`).catch((e) => {
             this.browser.log(`webkit: ${e.message}`);
         });
-        this.shrinks += 1;
     }
 
     // -- navigation ----------------------------------------------------------
@@ -872,28 +878,37 @@ class WebKitPage {
         await this.mouse.click(at.x, at.y);
     }
 
+    // The file at path chosen for the file input at inputSelector, as the
+    // player chooses it after pressing button (MiniBrowser's chooser is not
+    // the test's to see: the input is given the file directly).
+    async chooseFile(button, inputSelector, path) {
+        try {
+            const input = await within(30000, this.driver.findElement(By.css(inputSelector)), 'no answer in 30 s');
+            await within(30000, input.sendKeys(resolve(path)), 'no answer in 30 s');
+        } catch (e) {
+            throw new Error(`chooseFile(${inputSelector}, ${path}): ${e.message.split('\n')[0]}`);
+        }
+    }
+
     // -- downloads -------------------------------------------------------------
 
     // The files that arrived in the downloads folder since this page opened
-    // and have not changed for a moment.
-    async downloads() {
+    // and have not changed for a moment, oldest first. Returned at once, as
+    // an array (tests filter it without waiting).
+    downloads() {
         const { downloadDir } = this.browser;
         const now = Date.now();
-        const names = readdirSync(downloadDir).filter((name) => {
-            if (this.known.has(name) || name.startsWith('.') || /\.(wkdownload|download|part)$/.test(name)) return false;
+        const found = [];
+        for (const name of readdirSync(downloadDir)) {
+            if (this.known.has(name) || name.startsWith('.') || /\.(wkdownload|download|part)$/.test(name)) continue;
             try {
                 const info = statSync(join(downloadDir, name));
-                return info.isFile() && info.mtimeMs < now - SETTLED_MS;
+                if (info.isFile() && info.mtimeMs < now - SETTLED_MS) found.push({ name, at: info.mtimeMs });
             } catch {
-                return false;
+                // gone again
             }
-        });
-        // Each download's bar row comes with a resize; hidden before the
-        // caller clicks again.
-        const end = Date.now() + 1500;
-        while (this.instrumented && this.shrinks < names.length && Date.now() < end) await sleep(50);
-        await this.fixing;
-        return names.sort((a, b) => statSync(join(downloadDir, a)).mtimeMs - statSync(join(downloadDir, b)).mtimeMs);
+        }
+        return found.sort((a, b) => a.at - b.at).map((file) => file.name);
     }
 }
 
@@ -935,8 +950,8 @@ export async function launchWebKit({ downloadDir, log = console.log } = {}) {
         pages: new Set(),
         proxyPorts: new Map(),  // upstream origin -> the port its proxy had last
         pointerOwner: null,
-        async newPage({ width = 800, height = 600 } = {}) {
-            const page = new WebKitPage(browser, width, height);
+        async newPage({ width = 800, height = 600, name = '' } = {}) {
+            const page = new WebKitPage(browser, width, height, name);
             browser.pages.add(page);
             try {
                 await page.open();
