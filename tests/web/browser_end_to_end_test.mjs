@@ -253,8 +253,8 @@ const gardenHex = `(() => {
 const stemsOf = (hex) => (hex.length / 2 - 20) / 48;
 
 // A bud or a cut, then the page reloaded a moment later, as a player reloads
-// by accident or closes the tab: Continue brings back the garden exactly as
-// it was when the page went. What it was is read as the page goes: a
+// by accident or closes the tab: Continue (c, or the page's button) brings
+// back the garden exactly as it was when the page went. What it was is read as the page goes: a
 // listener after the game's own, on the same pagehide, keeps it in the tab's
 // session storage, which a reload keeps.
 async function keptOnLeaving() {
@@ -281,7 +281,13 @@ async function keptOnLeaving() {
         (change === 'cut' ? stems === 1 : stems > 1) ||
             fail(`the ${change} did not take: the garden held ${stems} stems as the page left it`);
         await poll('the reloaded page does not show the title image', async () => showsPage(await shot('left-title'), 'titlescreen.tga'));
-        await page.keyboard.press('c');
+        if (ms === 500) {
+            await page.keyboard.press('c');
+        } else {
+            // The page's Continue button, once the gardens are read.
+            await poll('the title page offers no Continue button', () => peek("!document.getElementById('continue').hidden"));
+            await page.clickElement('#continue');
+        }
         await poll('c did not turn to the instructions page', async () => showsPage(await shot('left-instructions'), 'instructions.tga'));
         // The instructions page stands still: the garden is as it came back.
         const back = await peek(gardenHex);
@@ -657,6 +663,17 @@ async function play() {
     const lengthAt14 = await rootLength('zoomed-in');
     lengthAt14 > lengthAt16 || fail(`the root is ${lengthAt14} pixels long, ${lengthAt16} fully zoomed out`);
     console.log(`root length in pixels at half extent 10, 12, 16, 14: ${lengthAt10} ${lengthAt12} ${lengthAt16} ${lengthAt14}`);
+
+    behaviour('the Zoom out and Zoom in buttons do what w and s do, and name their keys');
+    for (const [id, key] of [['zoom-out', 'w'], ['zoom-in', 's']]) {
+        const tooltip = await peek(`document.getElementById('${id}').title`);
+        tooltip.includes(`(${key})`) || fail(`the ${id} button's tooltip is "${tooltip}"`);
+        await page.clickElement(`#${id}`);
+        await page.clickElement(`#${id}`);
+        view.h = Math.min(16, Math.max(1, view.h + (key === 'w' ? 1 : -1)));
+        clampView();
+        await poll(`the root is not where two presses of ${id} put it`, rootInView(`${id}-button`));
+    }
 
     // ------------------------------------------------------------------------
     await photos();
@@ -1174,8 +1191,8 @@ try {
         console.log(`(${browser.name}'s driver delivers touch actions as a mouse's: the phone and tablet gestures are not played in it)`);
     }
     console.log(`PASS: played in ${browser.version}: console lines, pages, growth, buds, cuts, context menu, ring, keys, ` +
-        'edge scrolling, zoom, photos downloaded and shared, music, Mute, a hidden page, the garden kept in IndexedDB ' +
-        'and across reloads a moment after a bud or a cut' +
+        'edge scrolling, zoom by keys and buttons, photos downloaded and shared, music, Mute, a hidden page, the garden kept in IndexedDB ' +
+        'and across reloads a moment after a bud or a cut, brought back by c and by Continue' +
         (engine === 'chromium' ? '; plain messages without WebGL or WebAssembly' : '') +
         (browser.can.touch ? '; on two phones and a tablet: the page fits, taps, finger drags, hold-to-cut, pinch ' +
             'zoom, two-finger pan, a lifted finger, Mute, a hidden page and Continue' : '') +
