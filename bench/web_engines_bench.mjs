@@ -84,7 +84,7 @@ async function keepingCosts(browser, name) {
         Module._free(where);
         if (problem) throw new Error(problem);
         return (bytes.length - 20) / 48;
-    }, gardenUrl);
+    }, new URL(gardenUrl).pathname);  // from the page's own origin, which a test proxy may change
     await page.mouse.click(at.x + 400, at.y + 400);
     await sleep(3000);
     const figures = await page.run(() => {

@@ -641,7 +641,7 @@ export async function launch(engine, { downloadDir, sound = true } = {}) {
         return browser;
     }
     const { launchWebKit } = await import('./engines/webkit.mjs');
-    const raw = await launchWebKit({ downloadDir });
+    const raw = await launchWebKit({ downloadDir: downloadDir || scratch('downloads') });
     const browser = new Browser(engine, raw, downloadDir);
     browser.version = raw.version;
     return browser;
