@@ -11,10 +11,13 @@
 #include "app/PopupList.h"
 #include "app/QuitSignals.h"
 #include "app/Screen.h"
-#include "app/World.h"
 #include "audio/SoundSystem.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
+#include "plant/World.h"
+#include "render/PlantDrawing.h"
+#include "render/Sprites.h"
+#include "render/WorldImages.h"
 #include "view/Camera.h"
 
 namespace {
@@ -44,16 +47,16 @@ void Game::init() {
     glEnable(GL_DEPTH_TEST);
     glClearColor(0, 0, 0, 1);
 
-    World& world = World::instance();
-    world.loadImages();
-    world.setBounds(32, 16, 0, -16);
+    WorldImages::instance().loadImages();
+    World::instance().setBounds(32, 16, 0, -16);
 
-    gPlant.init();
+    PlantDrawing::instance().init();
 
     Stem* root = new Stem();
     root->attach(nullptr, 0);
     root->y = 3.75f;
     gPlant.addRoot(root);
+    buildStemSprites();  // the stalk's and the joint's, after the ring's
 
     SoundSystem& sound = SoundSystem::instance();
     sound.load();
@@ -76,10 +79,10 @@ void Game::display() {
 
     switch (gScreen) {
         case Title:
-            World::instance().drawTitle();
+            WorldImages::instance().drawTitle();
             break;
         case Instructions:
-            World::instance().drawInstructions();
+            WorldImages::instance().drawInstructions();
             break;
         case Playing:
             if (running) {
@@ -87,7 +90,7 @@ void Game::display() {
             }
             // Drawn into the back buffer before this frame's picture, which
             // covers it: the player sees no more than one slower frame.
-            Photo::instance().takeIfRequested();
+            Photo::instance().takeIfRequested(drawPlayingScene);
             drawPlayingScene(true);
             break;
         default:
@@ -100,8 +103,8 @@ void Game::display() {
 
 void Game::drawPlayingScene(bool showRing) {
     Camera::instance().apply();
-    World::instance().drawBackground();
-    gPlant.draw(showRing);
+    WorldImages::instance().drawBackground();
+    PlantDrawing::instance().draw(gPlant, showRing);
     PopupList::instance().draw();
 }
 

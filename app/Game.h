@@ -13,7 +13,7 @@ class Game {
     void display();
     // The playing screen under the camera: the backdrop, the plant (with its
     // selector ring when showRing) and the popup list. A photo draws it too.
-    void drawPlayingScene(bool showRing);
+    static void drawPlayingScene(bool showRing);
     void idle();
     void update();
     // The game ends (its window closed, or a signal): the garden is saved.

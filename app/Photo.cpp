@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "app/Game.h"
 #include "app/Garden.h"
 #include "app/PhotoAlbum.h"
 #include "plant/Plant.h"
@@ -20,7 +19,7 @@ Photo& Photo::instance() {
     return photo;
 }
 
-void Photo::takeIfRequested() {
+void Photo::takeIfRequested(SceneDrawing drawScene) {
     if (!requested) {
         return;
     }
@@ -30,11 +29,11 @@ void Photo::takeIfRequested() {
         std::fflush(stdout);
         return;
     }
-    keepPhoto(take());
+    keepPhoto(take(drawScene));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // for the frame's own picture
 }
 
-PhotoImage Photo::take() {
+PhotoImage Photo::take(SceneDrawing drawScene) {
     Camera& camera = Camera::instance();
     const int tileWidth = camera.windowWidth;
     const int tileHeight = camera.windowHeight;
@@ -52,7 +51,7 @@ PhotoImage Photo::take() {
         for (int column = 0; column < kTiles; ++column) {
             camera.projectTile(column, row, kTiles);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            Game::instance().drawPlayingScene(false);
+            drawScene(false);
             glReadPixels(0, 0, tileWidth, tileHeight, GL_RGBA, GL_UNSIGNED_BYTE, tile.data());
             // GL's rows run bottom up, the photo's top down; tile row 0 is
             // the photo's bottom.

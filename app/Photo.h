@@ -1,21 +1,14 @@
-// A photograph of the view: on request, the playing frame draws the backdrop
-// and the plant (without the ring) once more, at twice the window's size, in
-// tiles through the camera's projection, and hands the picture to the album
-// (app/PhotoAlbum.h), which encodes and keeps it off the frame loop.
+// A photograph of the view: on request, the playing frame has the scene (the
+// backdrop and the plant, without the ring) drawn once more, at twice the
+// window's size, in tiles through the camera's projection, and hands the
+// picture to the album (app/PhotoAlbum.h), which encodes and keeps it off the
+// frame loop.
 #pragma once
 
-#include <cstdint>
-#include <ctime>
+#include <cstddef>
 #include <string>
-#include <vector>
 
-struct PhotoImage {
-    int width = 0;  // px
-    int height = 0;
-    std::vector<uint8_t> rgba;  // top row first, opaque
-    std::size_t stems = 0;      // in the plant photographed
-    time_t takenAt = 0;         // s since the epoch, UTC
-};
+#include "app/PhotoImage.h"
 
 // The text of a photo's "Description" chunk: "A plant of N stems, grown in
 // The Vizidev".
@@ -23,6 +16,9 @@ std::string photoDescription(std::size_t stems);
 
 class Photo {
   public:
+    // Draws the playing scene under the camera; the ring only when showRing.
+    using SceneDrawing = void (*)(bool showRing);
+
     static Photo& instance();
 
     static constexpr int kTiles = 2;  // each way: the photo is twice the window's size
@@ -32,10 +28,10 @@ class Photo {
     bool isRequested() const { return requested; }
     // Called by the playing frame after the update, before its own drawing:
     // draws and reads the tiles into the back buffer, and clears it again.
-    void takeIfRequested();
+    void takeIfRequested(SceneDrawing drawScene);
     // Draws the photograph of the current view, tile by tile, and reads it
     // back; leaves the projection whole and the buffers to be cleared.
-    PhotoImage take();
+    PhotoImage take(SceneDrawing drawScene);
 
   private:
     bool requested = false;

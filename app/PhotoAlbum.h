@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/Photo.h"
+#include "app/PhotoImage.h"
 
 // Takes the photo over; says on the console where it went, or why it could not.
 void keepPhoto(PhotoImage photo);

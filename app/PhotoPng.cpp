@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/Photo.h"
+
 namespace {
 
 // stb's own deflate is slower and makes larger files than zlib's.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Photo.h"
+#include "app/PhotoImage.h"
 
 // Empty only if the encoder fails (it cannot allocate).
 std::vector<uint8_t> encodePhotoPng(const PhotoImage& photo);

@@ -30,12 +30,14 @@
 #include <memory>
 #include <vector>
 
-#include "app/Angles.h"
-#include "app/World.h"
+#include "plant/Angles.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
 #include "plant/StemWalk.h"
+#include "plant/World.h"
+#include "render/PlantDrawing.h"
 #include "render/Sprites.h"
+#include "render/WorldImages.h"
 #include "support/BenchPlant.h"
 #include "support/BenchWindow.h"
 #include "tests/support/OneSpriteAtATime.h"
@@ -117,13 +119,13 @@ void countStems(benchmark::State& state, std::size_t stems) {
 void beginFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Camera::instance().apply();
-    World::instance().drawBackground();
+    WorldImages::instance().drawBackground();
 }
 
 // One frame first, untimed: the first draws compile shaders and fill caches.
 void warmUp(Plant& plant) {
     beginFrame();
-    plant.draw();
+    PlantDrawing::instance().draw(plant);
     glFinish();
 }
 
@@ -131,7 +133,7 @@ void timeFrames(benchmark::State& state, Plant& plant) {
     warmUp(plant);
     for (auto _ : state) {
         beginFrame();
-        plant.draw();
+        PlantDrawing::instance().draw(plant);
         glFinish();
     }
 }
@@ -292,7 +294,7 @@ void BM_FrameCpu(benchmark::State& state) {
         benchmark::DoNotOptimize(grown.plant.findNearest(points.x(i), points.y(i)));
         const double searched = threadSeconds();
         beginFrame();
-        grown.plant.draw();
+        PlantDrawing::instance().draw(grown.plant);
         const double issued = threadSeconds();
         glFinish();
         state.SetIterationTime(issued - start);

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "app/Garden.h"
-#include "app/World.h"
 #include "plant/GardenFile.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
+#include "plant/World.h"
 #include "render/Sprites.h"
 #include "support/BenchPlant.h"
 

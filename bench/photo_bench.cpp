@@ -15,12 +15,15 @@
 #include <filesystem>
 #include <string>
 
+#include "app/Game.h"
 #include "app/GardenDisk.h"
 #include "app/Photo.h"
 #include "app/PhotoPng.h"
-#include "app/World.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
+#include "plant/World.h"
+#include "render/PlantDrawing.h"
+#include "render/WorldImages.h"
 #include "support/BenchPlant.h"
 #include "support/BenchWindow.h"
 #include "view/Camera.h"
@@ -48,8 +51,8 @@ std::size_t grownPlant() {
 void drawFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Camera::instance().apply();
-    World::instance().drawBackground();
-    gPlant.draw();
+    WorldImages::instance().drawBackground();
+    PlantDrawing::instance().draw(gPlant);
     glFinish();
 }
 
@@ -65,7 +68,7 @@ void BM_PhotoFrame(benchmark::State& state) {
     state.counters["stems"] = static_cast<double>(grownPlant());
     drawFrame();
     for (auto _ : state) {
-        PhotoImage photo = Photo::instance().take();
+        PhotoImage photo = Photo::instance().take(Game::drawPlayingScene);
         benchmark::DoNotOptimize(photo.rgba.data());
         drawFrame();
     }
@@ -75,7 +78,7 @@ const PhotoImage& photo() {
     static PhotoImage image;
     if (image.rgba.empty()) {
         grownPlant();
-        image = Photo::instance().take();
+        image = Photo::instance().take(Game::drawPlayingScene);
     }
     return image;
 }

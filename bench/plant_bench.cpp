@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/World.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
+#include "plant/World.h"
 #include "render/Sprites.h"
 #include "support/BenchPlant.h"
 

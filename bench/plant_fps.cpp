@@ -22,9 +22,11 @@
 #include <vector>
 
 #include "app/Game.h"
-#include "app/World.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
+#include "plant/World.h"
+#include "render/PlantDrawing.h"
+#include "render/WorldImages.h"
 #include "support/BenchPlant.h"
 #include "support/FrameFloor.h"
 #include "tests/support/TallPlant.h"
@@ -74,7 +76,7 @@ void growNext() {
     }
     delete gBenchPlant;
     gBenchPlant = new Plant();
-    gBenchPlant->init();
+    PlantDrawing::instance().init();
     Camera& camera = Camera::instance();
     camera.offsetZ = next.close ? -1 : -16;
     camera.offsetX = 0;
@@ -128,8 +130,8 @@ void onBenchDisplay() {
         Camera::instance().scroll(dt);
         gBenchPlant->update(dt);
         Camera::instance().apply();
-        World::instance().drawBackground();
-        gBenchPlant->draw();
+        WorldImages::instance().drawBackground();
+        PlantDrawing::instance().draw(*gBenchPlant);
         if (gCases[gNext].wait) {
             waitForFrame();
         }

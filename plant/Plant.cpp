@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/World.h"
 #include "plant/Stem.h"
+#include "plant/World.h"
 
 Plant gPlant;
 

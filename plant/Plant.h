@@ -1,6 +1,6 @@
-// The plant: its root stems, the stem the pointer marks, the selector ring,
-// and the pointer's actions on the stem whose tip is nearest.
-// Defined under render/: init and draw (render/PlantDrawing.cpp).
+// The plant: its root stems, the stem the pointer marks with the selector ring,
+// and the pointer's actions on the stem whose tip is nearest. It is drawn by
+// render/PlantDrawing.h.
 #pragma once
 
 #include <vector>
@@ -16,15 +16,12 @@ class Plant {
     Plant(const Plant&) = delete;
     Plant& operator=(const Plant&) = delete;
 
-    void init();
     void addRoot(Stem* root);
     // Puts other roots (a saved garden) in place of the plant's, which are
     // destroyed with every stem below them; nothing stays hovered.
     void replaceRoots(std::vector<Stem*> newRoots);
     // Advances every stem by dt: each root and everything below it, in pre-order.
     void update(float dt);
-    // The plant, and the selector ring unless hidden (a photograph has none).
-    void draw(bool showRing = true);
     Stem* findNearest(float x, float y);
     // A mouse-button event at a world point; only a left press acts.
     void press(float x, float y, bool leftDown, bool rightDown, bool buttonDown);
@@ -38,7 +35,6 @@ class Plant {
     Stem* hovered = nullptr;   // marked by the selector ring; not owned
     // The player's buds and cuts so far: the garden is saved soon after one.
     unsigned long changes = 0;
-    int selectorList = -1;  // GL display list of the ring, -1 until init
 
   private:
     StemList stems{roots};  // every stem in pre-order, for the walks of every frame

@@ -4,11 +4,10 @@
 #include <cmath>
 #include <cstddef>
 
-#include "app/Angles.h"
-#include "app/World.h"
+#include "plant/Angles.h"
 #include "plant/Random.h"
 #include "plant/StemWalk.h"
-#include "render/Sprites.h"
+#include "plant/World.h"
 
 namespace {
 
@@ -32,7 +31,6 @@ Stem::~Stem() {
 void Stem::attach(Stem* parent_, int depth_) {
     parent = parent_;
     depth = depth_;
-    buildStemSprites();
 }
 
 void Stem::update(float dt) {

@@ -1,7 +1,6 @@
 // One segment of the plant: a tree node that owns its children and links back
 // to its parent. Positions and lengths in world units, angles in degrees
 // (anticlockwise from +x), times in seconds.
-// Defined under render/: drawJoints (render/StemDrawing.cpp).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +13,6 @@ enum StemState : int32_t {
     Grown = 2,
 };
 
-class OpaqueCover;
 class Stem;
 
 // Carries one nearest-tip search through the tree.
@@ -40,8 +38,6 @@ class Stem {
     Stem(const Stem&) = delete;
     Stem& operator=(const Stem&) = delete;
 
-    // The first call also makes the stems' shared sprites (render/Sprites.h),
-    // which needs a GL context.
     void attach(Stem* parent, int depth);
     // Advances this stem and then everything below it, in pre-order.
     void update(float dt);
@@ -67,10 +63,6 @@ class Stem {
         const float dy = py - (y + tipOffsetY());
         return dx * dx + dy * dy;
     }
-
-    // Called on a root: the joints of its thick stems, which sit near it.
-    // Joints wholly in the cover's cells are left out (render/OpaqueCover.h).
-    void drawJoints(const OpaqueCover* cover = nullptr);
 
     float growthSeed;  // [0, 1): fixes both growing time and full length
     float x = 0;       // base

@@ -1,4 +1,5 @@
-// Drawing the plant: joints, then stalks, root by root, then the selector ring.
+#include "render/PlantDrawing.h"
+
 #include <GL/gl.h>
 
 #include <cstddef>
@@ -6,6 +7,7 @@
 #include "plant/Plant.h"
 #include "plant/Stem.h"
 #include "plant/StemList.h"
+#include "plant/StemWalk.h"
 #include "render/OpaqueCover.h"
 #include "render/PlantCover.h"
 #include "render/SpriteBatch.h"
@@ -15,6 +17,26 @@
 namespace {
 
 const char* const kSelectorImage = "./res/images/selector.tga";
+
+// The joints of a root's thick stems, in one batch. Joints wholly in the
+// cover's cells are left out (render/OpaqueCover.h).
+void drawJoints(Stem& root, const OpaqueCover& cover) {
+    beginSprites(1, 1, 1, 1);
+    SpriteBatch batch;
+    batch.begin(gJointTexture);
+    batch.skipWhereCovered(&cover);
+    // Only stems wider than long get a joint, and the descent stops at the
+    // first that is not: thick stems sit near the root, so this walk is short.
+    walkPreorder(root, [&batch](Stem& stem) {
+        if (!(stem.width > stem.length)) {
+            return false;
+        }
+        batch.addCentred(stem.x, stem.y, stem.width * 0.5f);
+        return true;
+    });
+    batch.end();
+    endSprites();
+}
 
 // The stalks of the root listed at first and of every stem below it, in
 // pre-order; returns the entry after the last of them.
@@ -45,27 +67,34 @@ std::size_t drawStalks(const StemList& stems, std::size_t first, const OpaqueCov
 
 }  // namespace
 
-void Plant::init() {
+PlantDrawing& PlantDrawing::instance() {
+    static PlantDrawing drawing;
+    return drawing;
+}
+
+void PlantDrawing::init() {
     int texture = -1;  // the ring's texture lives on only in its list
     buildSpriteList(selectorList, texture, kSelectorImage);
 }
 
-void Plant::draw(bool showRing) {
-    stems.sync();
+void PlantDrawing::draw(Plant& plant, bool showRing) {
+    // Made by the first draw when start-up has not made them (a test's plant).
+    buildStemSprites();
+    const StemList& stems = plant.stemList();
     // For speed alone: where the picture is sure to end black it is painted
     // first, and what lies wholly there is not drawn (render/OpaqueCover.h).
     static OpaqueCover cover;
-    coverPlant(cover, *this, stems, showRing ? gTextureCache.find(kSelectorImage) : 0);
+    coverPlant(cover, plant, stems, showRing ? gTextureCache.find(kSelectorImage) : 0);
     std::size_t next = 0;
-    for (Stem* root : roots) {
-        root->drawJoints(&cover);
+    for (Stem* root : plant.roots) {
+        drawJoints(*root, cover);
         next = drawStalks(stems, next, cover);
     }
-    if (hovered == nullptr || !showRing) {
+    if (plant.hovered == nullptr || !showRing) {
         return;
     }
     // The ring sits where children attach and grows with the stem.
-    const Stem& stem = *hovered;
+    const Stem& stem = *plant.hovered;
     const float s = 2 * stem.width;
     const float ringX = stem.x + stem.tipOffsetX();
     const float ringY = stem.y + stem.tipOffsetY();

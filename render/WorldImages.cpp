@@ -1,9 +1,10 @@
-// The backdrop, stretched over the world's bounds, and the two full-window pages.
+#include "render/WorldImages.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
 
-#include "app/World.h"
+#include "plant/World.h"
 #include "render/Sprites.h"
 #include "render/TextureCache.h"
 
@@ -31,7 +32,12 @@ void drawPage(unsigned int list) {
 
 }  // namespace
 
-void World::loadImages() {
+WorldImages& WorldImages::instance() {
+    static WorldImages images;
+    return images;
+}
+
+void WorldImages::loadImages() {
     backgroundTexture = loadTexture(kBackgroundImage, false, false);
     backgroundList = compileQuadList(backgroundTexture, drawCentredQuad);
     titleList = compileQuadList(loadTexture(kTitleImage, false, false), drawCentredQuad);
@@ -39,7 +45,7 @@ void World::loadImages() {
         compileQuadList(loadTexture(kInstructionsImage, false, false), drawCentredQuad);
 }
 
-void World::drawBackground() {
+void WorldImages::drawBackground() {
     // Blended like a sprite, so texels with alpha 0 leave the clear colour.
     beginSprites(1, 1, 1, 1);
     // Just behind the plant's plane, and out of the depth buffer: seen from
@@ -47,6 +53,11 @@ void World::drawBackground() {
     // distance of 14 the plant lost to it and vanished), so the plant, drawn
     // next, must not have to pass the backdrop's depth to cover it.
     glDepthMask(GL_FALSE);
+    const World& world = World::instance();
+    const double right = world.right;
+    const double left = world.left;
+    const double top = world.top;
+    const double bottom = world.bottom;
     glPushMatrix();
     {
         glTranslatef(static_cast<float>((right + left) / 2), static_cast<float>((bottom + top) / 2),
@@ -60,10 +71,10 @@ void World::drawBackground() {
     endSprites();
 }
 
-void World::drawTitle() {
+void WorldImages::drawTitle() {
     drawPage(titleList);
 }
 
-void World::drawInstructions() {
+void WorldImages::drawInstructions() {
     drawPage(instructionsList);
 }

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/Angles.h"
-#include "app/World.h"
+#include "plant/Angles.h"
+#include "plant/World.h"
 
 namespace {
 constexpr int kWindowSize = 800;  // px, the only size the window may have

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/World.h"
 #include "plant/Plant.h"
+#include "plant/World.h"
+#include "render/PlantDrawing.h"
 #include "render/Sprites.h"
+#include "render/WorldImages.h"
 #include "view/Camera.h"
 
 namespace {
@@ -114,12 +116,12 @@ void openBenchScene() {
     std::filesystem::current_path(folder);
 
     std::printf("Bench images in %s:", folder.c_str());
-    World::instance().loadImages();
+    WorldImages::instance().loadImages();
     World::instance().setBounds(32, 16, 0, -16);
     Camera::instance().reshape(800, 800);
     Camera::instance().move(0, 0, -6);  // the whole world in view
     Camera::instance().scroll(0);
-    gPlant.init();
+    PlantDrawing::instance().init();
     buildStemSprites();
     std::printf("\n");
 }

@@ -4,13 +4,14 @@
 
 #include <cmath>
 
-#include "app/Angles.h"
-#include "app/World.h"
+#include "plant/Angles.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
 #include "plant/StemWalk.h"
+#include "plant/World.h"
 #include "render/Sprites.h"
 #include "render/TextureCache.h"
+#include "render/WorldImages.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void putCentred(FloorQuads& out, float x, float y, float size) {
 FloorQuads floorQuads(const Plant& plant) {
     FloorQuads out;
     const World& world = World::instance();
-    startRun(out, world.backgroundTexture, 1);
+    startRun(out, WorldImages::instance().backgroundTexture, 1);
     putQuad(out, {{static_cast<float>(world.left), static_cast<float>(world.bottom)},
                   {static_cast<float>(world.right), static_cast<float>(world.bottom)},
                   {static_cast<float>(world.right), static_cast<float>(world.top)},

@@ -11,10 +11,12 @@
 
 #include "app/Game.h"
 #include "app/Screen.h"
-#include "app/World.h"
 #include "audio/SoundSystem.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
+#include "plant/World.h"
+#include "render/PlantDrawing.h"
+#include "render/WorldImages.h"
 #include "support/GlTestContext.h"
 #include "support/TestImages.h"
 #include "view/Camera.h"
@@ -122,14 +124,14 @@ class DamagedFile : public ::testing::TestWithParam<Case> {
         gScreen = Playing;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         Camera::instance().apply();
-        World::instance().drawBackground();
-        gPlant.draw();
+        WorldImages::instance().drawBackground();
+        PlantDrawing::instance().draw(gPlant);
         expectDrawStateRestored();
     }
-    static void drawPage(void (World::*page)()) {
+    static void drawPage(void (WorldImages::*page)()) {
         Camera::instance().reshape(800, 800);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        (World::instance().*page)();
+        (WorldImages::instance().*page)();
         expectDrawStateRestored();
     }
 
@@ -174,11 +176,11 @@ TEST_P(DamagedFile, StartUpSaysSoGoesOnAndDrawsTheQuadUntextured) {
     const bool lost = c.damage == Damage::Missing || c.damage == Damage::Garbage;
     auto untextured = [&](const char* image) { return lost && file == image; };
 
-    drawPage(&World::drawTitle);
+    drawPage(&WorldImages::drawTitle);
     const Rgba titleTop = readPixel(400, 20);
     EXPECT_EQ(sameColour(titleTop, kWhite), untextured("images/titlescreen.tga")) << titleTop;
 
-    drawPage(&World::drawInstructions);
+    drawPage(&WorldImages::drawInstructions);
     const Rgba helpTop = readPixel(120, 20);
     const Rgba helpBottom = readPixel(120, 790);
     if (file == "images/instructions.tga" && c.damage == Damage::CutShort) {

@@ -7,9 +7,10 @@
 
 #include "app/Game.h"
 #include "app/Screen.h"
-#include "app/World.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
+#include "plant/World.h"
+#include "render/PlantDrawing.h"
 #include "support/GlTestContext.h"
 #include "support/TestImages.h"
 #include "view/Camera.h"
@@ -186,7 +187,7 @@ TEST(GameInit, LoadsImagesThenSoundsInOrderAndPlantsTheRoot) {
     EXPECT_EQ(root.y, 3.75f);
     EXPECT_EQ(root.depth, 0);
     EXPECT_EQ(root.parent, nullptr);
-    EXPECT_GT(gPlant.selectorList, 0);
+    EXPECT_GT(PlantDrawing::instance().selectorList, 0);
 }
 
 TEST(WorldBounds, ReadZeroUntilSetThenKeepArgumentOrder) {

@@ -13,14 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "app/Game.h"
 #include "app/Photo.h"
 #include "app/PhotoAlbum.h"
 #include "app/PhotoPng.h"
 #include "app/Screen.h"
-#include "app/World.h"
 #include "plant/Plant.h"
 #include "plant/Random.h"
 #include "plant/Stem.h"
+#include "plant/World.h"
+#include "render/PlantDrawing.h"
+#include "render/WorldImages.h"
 #include "support/GlTestContext.h"
 #include "support/TallPlant.h"
 #include "support/TestImages.h"
@@ -36,8 +39,8 @@ constexpr int kPhoto = 1600;
 std::vector<uint8_t> frame(bool showRing) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Camera::instance().apply();
-    World::instance().drawBackground();
-    gPlant.draw(showRing);
+    WorldImages::instance().drawBackground();
+    PlantDrawing::instance().draw(gPlant, showRing);
     glFinish();
     std::vector<uint8_t> bottomUp(kWindow * kWindow * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -133,8 +136,8 @@ TEST(PhotoPicture, IsTheWindowsPictureAtTwiceItsSizeWithoutTheRingOrASeam) {
                                    folder.image(name));
     }
     testing::internal::CaptureStdout();
-    World::instance().loadImages();
-    gPlant.init();
+    WorldImages::instance().loadImages();
+    PlantDrawing::instance().init();
     const std::size_t stems = growPlant(gPlant, 1500);
     testing::internal::GetCapturedStdout();
     // The ring on a branch of middle width with its tip high up, over the
@@ -160,7 +163,7 @@ TEST(PhotoPicture, IsTheWindowsPictureAtTwiceItsSizeWithoutTheRingOrASeam) {
         camera.offsetZ = view.offsetZ;
         const std::vector<uint8_t> withRing = frame(true);
         const std::vector<uint8_t> window = frame(false);
-        const PhotoImage photo = Photo::instance().take();
+        const PhotoImage photo = Photo::instance().take(Game::drawPlayingScene);
         ASSERT_EQ(photo.width, kPhoto);
         ASSERT_EQ(photo.height, kPhoto);
         EXPECT_EQ(photo.stems, stems);

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/World.h"
 #include "plant/GardenFile.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
+#include "plant/World.h"
+#include "render/PlantDrawing.h"
 #include "render/Sprites.h"
 #include "support/GlTestContext.h"
 #include "support/StemTree.h"
@@ -50,7 +51,7 @@ void growPlant(Plant& plant, std::size_t target) {
 // The window's pixels after drawing the plant over the whole world.
 std::vector<uint8_t> drawn(Plant& plant) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    plant.draw();
+    PlantDrawing::instance().draw(plant);
     glFinish();
     std::vector<uint8_t> pixels(800 * 800 * 4);
     glReadPixels(0, 0, 800, 800, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/World.h"
 #include "plant/Stem.h"
+#include "plant/World.h"
 #include "support/StemTree.h"
 
 namespace {

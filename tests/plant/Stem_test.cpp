@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/World.h"
 #include "plant/Plant.h"
+#include "plant/World.h"
 #include "support/StemTree.h"
 
 namespace {

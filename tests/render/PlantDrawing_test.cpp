@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "app/World.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
 #include "plant/StemList.h"
+#include "plant/World.h"
 #include "render/OpaqueCover.h"
 #include "render/PlantCover.h"
+#include "render/PlantDrawing.h"
 #include "render/Sprites.h"
 #include "render/TextureCache.h"
+#include "render/WorldImages.h"
 #include "support/GlTestContext.h"
 #include "support/OneSpriteAtATime.h"
 #include "support/StemTree.h"
@@ -38,11 +40,12 @@ int row(double y) {
     return static_cast<int>(400 - (y - 10) * 40);
 }
 
-class PlantDrawing : public ::testing::Test {
+class PlantDrawingTest : public ::testing::Test {
   protected:
     void SetUp() override {
         REQUIRE_GL_CONTEXT();
         resetGameView();
+        PlantDrawing::instance().selectorList = -1;  // no ring until a test makes it
         // White, so that black stalks show.
         glClearColor(1, 1, 1, 1);
         Camera::instance().offsetY = -10;
@@ -69,13 +72,13 @@ class PlantDrawing : public ::testing::Test {
 
     static void drawPlant(Plant& plant) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        plant.draw();
+        PlantDrawing::instance().draw(plant);
     }
 
     WorkingFolder folder;
 };
 
-TEST_F(PlantDrawing, UprightStalkCoversItsRectangleInBlack) {
+TEST_F(PlantDrawingTest, UprightStalkCoversItsRectangleInBlack) {
     // No stalk image: the quad is drawn untextured in the pass's colour.
     Plant plant;
     plant.addRoot(stem(nullptr, 0, 10, 1, 0.25f));
@@ -91,7 +94,7 @@ TEST_F(PlantDrawing, UprightStalkCoversItsRectangleInBlack) {
     expectDrawStateRestored();
 }
 
-TEST_F(PlantDrawing, StalkTurnsWithAngleAndSway) {
+TEST_F(PlantDrawingTest, StalkTurnsWithAngleAndSway) {
     Plant plant;
     Stem* root = stem(nullptr, 0, 10, 2, 0.25f);
     root->angle = 170;  // with the sway, pointing straight left
@@ -102,7 +105,7 @@ TEST_F(PlantDrawing, StalkTurnsWithAngleAndSway) {
     EXPECT_PRED2(sameColour, readPixel(column(0), row(11)), kWhite);
 }
 
-TEST_F(PlantDrawing, JointsOnlyWhereWiderThanLongAndNotBelowAStemThatIsNot) {
+TEST_F(PlantDrawingTest, JointsOnlyWhereWiderThanLongAndNotBelowAStemThatIsNot) {
     std::vector<Rgba> red(16, kRed);
     writeTga(folder.image("circle_black.tga"), 4, 4, red, true);
     gJointList = gJointTexture = -1;
@@ -139,9 +142,9 @@ TEST_F(PlantDrawing, JointsOnlyWhereWiderThanLongAndNotBelowAStemThatIsNot) {
     }
 }
 
-TEST_F(PlantDrawing, RingAtTheHoveredStemsTipTwiceItsWidthAcross) {
+TEST_F(PlantDrawingTest, RingAtTheHoveredStemsTipTwiceItsWidthAcross) {
     Plant plant;
-    plant.init();  // no selector image: an untextured black square
+    PlantDrawing::instance().init();  // no selector image: an untextured black square
     Stem* root = stem(nullptr, 0, 10, 1, 0.25f);
     plant.addRoot(root);
 
@@ -158,10 +161,10 @@ TEST_F(PlantDrawing, RingAtTheHoveredStemsTipTwiceItsWidthAcross) {
     expectDrawStateRestored();
 }
 
-TEST_F(PlantDrawing, PlantIsNeverHiddenByTheBackdrop) {
+TEST_F(PlantDrawingTest, PlantIsNeverHiddenByTheBackdrop) {
     std::vector<Rgba> red(16, kRed);
     writeTga(folder.image("background2.tga"), 4, 4, red, true);
-    World::instance().loadImages();
+    WorldImages::instance().loadImages();
     Plant plant;
     plant.addRoot(stem(nullptr, 0, 10, 1, 0.25f));
     // Every distance the zoom keys reach, in steps of 0.5 from 1 to 16: at
@@ -171,14 +174,14 @@ TEST_F(PlantDrawing, PlantIsNeverHiddenByTheBackdrop) {
         Camera::instance().offsetZ = offsetZ;
         Camera::instance().apply();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        World::instance().drawBackground();
-        plant.draw();
+        WorldImages::instance().drawBackground();
+        PlantDrawing::instance().draw(plant);
         EXPECT_PRED2(sameColour, readPixel(400, 398), kBlack) << "offsetZ " << offsetZ;
         EXPECT_PRED2(sameColour, readPixel(700, 200), kRed) << "offsetZ " << offsetZ;
     }
 }
 
-TEST_F(PlantDrawing, SpritesAreMadeAndLoadedOnceForAnyNumberOfStems) {
+TEST_F(PlantDrawingTest, SpritesAreMadeAndLoadedOnceForAnyNumberOfStems) {
     gJointList = gJointTexture = -1;
     gStalkList = gStalkTexture = -1;
     std::vector<Rgba> red(16, kRed);
@@ -186,8 +189,11 @@ TEST_F(PlantDrawing, SpritesAreMadeAndLoadedOnceForAnyNumberOfStems) {
     writeTga(folder.image("circle_black.tga"), 4, 4, red, true);
 
     testing::internal::CaptureStdout();
+    Plant plant;
     Stem* root = new Stem();
     root->attach(nullptr, 0);
+    plant.addRoot(root);
+    drawPlant(plant);
     const int stalkList = gStalkList;
     const int jointList = gJointList;
     for (int i = 0; i < 1000; ++i) {
@@ -195,8 +201,8 @@ TEST_F(PlantDrawing, SpritesAreMadeAndLoadedOnceForAnyNumberOfStems) {
         child->attach(root, 1);
         root->addChild(child);
     }
+    drawPlant(plant);
     const std::string out = testing::internal::GetCapturedStdout();
-    delete root;
 
     EXPECT_GT(stalkList, 0);
     EXPECT_GT(jointList, 0);
@@ -210,7 +216,7 @@ TEST_F(PlantDrawing, SpritesAreMadeAndLoadedOnceForAnyNumberOfStems) {
               "\nLoading texture ./res/images/circle_black.tga...4x4:4");
 }
 
-TEST_F(PlantDrawing, BuildSpriteListLeavesAnExistingListAlone) {
+TEST_F(PlantDrawingTest, BuildSpriteListLeavesAnExistingListAlone) {
     std::vector<Rgba> red(16, kRed);
     writeTga(folder.image("other.tga"), 4, 4, red, true);
     int list = 7;
@@ -287,7 +293,7 @@ std::size_t comparePictures(Plant& plant, const View& view, std::size_t minimumS
                                       << view.centreX << ", " << view.centreY << ")");
     lookAt(view);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    plant.draw();
+    PlantDrawing::instance().draw(plant);
     expectDrawStateRestored();
     const std::vector<Rgba> batched = readWindow();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -322,7 +328,7 @@ std::size_t comparePictures(Plant& plant, const View& view, std::size_t minimumS
     return paintedPixels;
 }
 
-TEST_F(PlantDrawing, BatchesDrawTheSamePictureAsOneSpriteAtATime) {
+TEST_F(PlantDrawingTest, BatchesDrawTheSamePictureAsOneSpriteAtATime) {
     writeSpriteImages(folder);
     gJointList = gJointTexture = -1;
     gStalkList = gStalkTexture = -1;
@@ -331,7 +337,7 @@ TEST_F(PlantDrawing, BatchesDrawTheSamePictureAsOneSpriteAtATime) {
     // Two plants grown by their own budding and by bud requests as a left
     // drag makes them, side by side so that their branches cross.
     Plant plant;
-    plant.init();
+    PlantDrawing::instance().init();
     seedRandom(31);
     for (float x : {-2.0f, 2.0f}) {
         Stem* root = new Stem();
@@ -398,13 +404,13 @@ void writeBlackSpriteImages(const WorkingFolder& folder) {
     writeTga(folder.image("selector.tga"), 32, 32, ring, true);
 }
 
-TEST_F(PlantDrawing, TallPlantLooksTheSameCloseOverItsTrunkAndFarOut) {
+TEST_F(PlantDrawingTest, TallPlantLooksTheSameCloseOverItsTrunkAndFarOut) {
     writeBlackSpriteImages(folder);
     gJointList = gJointTexture = -1;
     gStalkList = gStalkTexture = -1;
     testing::internal::CaptureStdout();
     Plant plant;
-    plant.init();
+    PlantDrawing::instance().init();
     const std::size_t stems = growTallPlant(plant);
     testing::internal::GetCapturedStdout();
     const TrunkPoint trunk = findTrunk(plant);

@@ -2,7 +2,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include "app/World.h"
+#include "plant/World.h"
+#include "render/WorldImages.h"
 #include "support/GlTestContext.h"
 #include "support/TestImages.h"
 #include "view/Camera.h"
@@ -16,16 +17,18 @@ constexpr Rgba kYellow{255, 255, 0, 255};
 constexpr Rgba kBlack{0, 0, 0, 255};
 constexpr Rgba kWhite{255, 255, 255, 255};
 
-class WorldImages : public ::testing::Test {
+class WorldImagesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         REQUIRE_GL_CONTEXT();
         world() = World();
+        images() = WorldImages();
         resetGameView();
     }
 
     static Camera& camera() { return Camera::instance(); }
     static World& world() { return World::instance(); }
+    static WorldImages& images() { return WorldImages::instance(); }
 
     static void clear() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 
@@ -49,7 +52,7 @@ std::vector<Rgba> quadrants(uint8_t redAlpha) {
     return pixels;
 }
 
-TEST_F(WorldImages, PageFillsTheWindowUprightWhateverTheCameraDoes) {
+TEST_F(WorldImagesTest, PageFillsTheWindowUprightWhateverTheCameraDoes) {
     struct Case {
         bool topDown;
         double offsetX, offsetY, offsetZ;
@@ -64,9 +67,10 @@ TEST_F(WorldImages, PageFillsTheWindowUprightWhateverTheCameraDoes) {
         SCOPED_TRACE(testing::Message() << "top-down " << c.topDown << ", camera " << c.offsetX
                                         << ", " << c.offsetY << ", " << c.offsetZ);
         world() = World();
+        images() = WorldImages();
         writeTga(folder.image("titlescreen.tga"), kSize, kSize, quadrants(0), c.topDown);
         writeTga(folder.image("instructions.tga"), kSize, kSize, quadrants(0), !c.topDown, 24);
-        world().loadImages();
+        images().loadImages();
         camera().offsetX = c.offsetX;
         camera().offsetY = c.offsetY;
         camera().offsetZ = c.offsetZ;
@@ -74,7 +78,7 @@ TEST_F(WorldImages, PageFillsTheWindowUprightWhateverTheCameraDoes) {
 
         for (int page = 0; page < 2; ++page) {
             clear();
-            page == 0 ? world().drawTitle() : world().drawInstructions();
+            page == 0 ? images().drawTitle() : images().drawInstructions();
             EXPECT_PRED2(sameColour, readPixel(200, 200), kRed) << readPixel(200, 200);
             EXPECT_PRED2(sameColour, readPixel(600, 200), kGreen) << readPixel(600, 200);
             EXPECT_PRED2(sameColour, readPixel(200, 600), kBlue) << readPixel(200, 600);
@@ -91,19 +95,19 @@ TEST_F(WorldImages, PageFillsTheWindowUprightWhateverTheCameraDoes) {
     }
 }
 
-TEST_F(WorldImages, MissingPageIsAWhiteWindow) {
-    world().loadImages();
+TEST_F(WorldImagesTest, MissingPageIsAWhiteWindow) {
+    images().loadImages();
     clear();
-    world().drawTitle();
+    images().drawTitle();
     EXPECT_PRED2(sameColour, readPixel(400, 400), kWhite);
     EXPECT_PRED2(sameColour, readPixel(1, 1), kWhite);
     expectDrawStateRestored();
 }
 
-TEST_F(WorldImages, BackdropCoversExactlyTheWorldsBounds) {
+TEST_F(WorldImagesTest, BackdropCoversExactlyTheWorldsBounds) {
     // Transparent red texel at the top left must leave the clear colour.
     writeTga(folder.image("background2.tga"), kSize, kSize, quadrants(0), false);
-    world().loadImages();
+    images().loadImages();
     // Window shows x from -8 to 24 and y from 4 to 36: the world's right edge
     // falls on column 600 and its top edge on row 100.
     camera().offsetX = -8;
@@ -111,7 +115,7 @@ TEST_F(WorldImages, BackdropCoversExactlyTheWorldsBounds) {
     camera().offsetZ = -16;
     camera().apply();
     clear();
-    world().drawBackground();
+    images().drawBackground();
 
     EXPECT_PRED2(sameColour, readPixel(150, 300), kBlack);   // transparent texel
     EXPECT_PRED2(sameColour, readPixel(450, 300), kGreen);   // top right of the world
@@ -124,14 +128,14 @@ TEST_F(WorldImages, BackdropCoversExactlyTheWorldsBounds) {
     expectDrawStateRestored();
 }
 
-TEST_F(WorldImages, MissingBackdropIsAWhiteSquareOverTheWorld) {
-    world().loadImages();
+TEST_F(WorldImagesTest, MissingBackdropIsAWhiteSquareOverTheWorld) {
+    images().loadImages();
     camera().offsetY = -16;
     camera().offsetZ = -16;
     camera().offsetX = -8;
     camera().apply();
     clear();
-    world().drawBackground();
+    images().drawBackground();
     EXPECT_PRED2(sameColour, readPixel(300, 400), kWhite);
     EXPECT_PRED2(sameColour, readPixel(700, 400), kBlack);
     expectDrawStateRestored();

@@ -8,6 +8,7 @@
 #include "plant/Plant.h"
 #include "plant/Stem.h"
 #include "plant/StemWalk.h"
+#include "render/PlantDrawing.h"
 #include "render/Sprites.h"
 
 // The selector ring at the hovered stem, which must not be null.
@@ -18,7 +19,7 @@ inline void drawSelectorRing(const Plant& plant) {
     glPushMatrix();
     glTranslatef(hovered.x + hovered.tipOffsetX(), hovered.y + hovered.tipOffsetY(), 0);
     glScalef(s, s, 1);
-    glCallList(static_cast<GLuint>(plant.selectorList));
+    glCallList(static_cast<GLuint>(PlantDrawing::instance().selectorList));
     glPopMatrix();
     endSprites();
 }

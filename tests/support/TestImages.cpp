@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/World.h"
+#include "plant/World.h"
 #include "view/Camera.h"
 
 bool sameColour(Rgba a, Rgba b) {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/World.h"
 #include "plant/GardenFile.h"
 #include "plant/Plant.h"
 #include "plant/Random.h"
 #include "plant/Stem.h"
+#include "plant/World.h"
 #include "render/Sprites.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/World.h"
+#include "plant/World.h"
 #include "render/ClipTransform.h"
 #include "support/GlTestContext.h"
 

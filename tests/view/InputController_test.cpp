@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/Screen.h"
-#include "app/World.h"
 #include "audio/SoundSystem.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
+#include "plant/World.h"
 #include "support/StemTree.h"
 #include "view/Camera.h"
 #include "view/InputCallbacks.h"

@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "app/Game.h"
-#include "app/World.h"
 #include "plant/GardenFile.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
+#include "plant/World.h"
+#include "render/PlantDrawing.h"
+#include "render/WorldImages.h"
 #include "tests/support/TallPlant.h"
 #include "tests/web/PictureWays.h"
 #include "view/Camera.h"
@@ -65,8 +67,8 @@ void drawFrame(Plant& plant) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPushMatrix();
     Camera::instance().apply();
-    World::instance().drawBackground();
-    plant.draw();
+    WorldImages::instance().drawBackground();
+    PlantDrawing::instance().draw(plant);
     glPopMatrix();
 }
 
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
 
     if (argc > 3 && std::strcmp(argv[3], "grow") == 0) {
         Plant grown;
-        grown.init();
+        PlantDrawing::instance().init();
         const std::size_t stems = growTallPlant(grown);
         if (!writeFile(gardenPath, encodeGarden(grown.roots))) {
             return failWith("cannot write " + gardenPath);
@@ -112,7 +114,7 @@ int main(int argc, char** argv) {
         return failWith(gardenPath + ": " + problem);
     }
     Plant plant;
-    plant.init();
+    PlantDrawing::instance().init();
     plant.replaceRoots(std::move(roots));
     plant.update(0);
     const std::vector<Stem*> stems = tall_plant::stems(plant);

@@ -1,4 +1,4 @@
-#include "app/World.h"
+#include "plant/World.h"
 
 World& World::instance() {
     static World world;
