@@ -4,11 +4,14 @@
 // else.
 #include "app/FileWriter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -184,7 +187,6 @@ TEST(FileWriter, TheSweepRemovesOnlyStaleTemporariesOfGardensAndPhotos) {
     const fs::path folder = scratch.path("folder");
     fs::create_directories(folder);
     std::vector<std::string> remaining;
-    const auto now = fs::file_time_type::clock::now();
     for (const Case& c : cases) {
         const fs::path path = folder / c.name;
         if (c.kind == Folder) {
@@ -194,9 +196,10 @@ TEST(FileWriter, TheSweepRemovesOnlyStaleTemporariesOfGardensAndPhotos) {
         } else {
             writeBytes(path, kOld);
         }
-        if (c.kind != Link) {
-            fs::last_write_time(path, now - c.age);
-        }
+        // Each entry's own time: a link's, not its target's.
+        const timespec when = {std::time(nullptr) - static_cast<time_t>(c.age.count() * 60), 0};
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << c.name;
         if (c.remains) {
             remaining.push_back(c.name);
         }
