@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/FileWriter.h"
+
 // The gardens folder: "$XDG_DATA_HOME/vizidev/gardens", under ~/.local/share
 // when XDG_DATA_HOME is unset, empty or not an absolute path. Empty when no
 // home folder can be found either: then gardens are not kept.
@@ -34,17 +36,7 @@ void claimGardenFile(const std::string& path);
 // where a write waits on a disk's flush, which must never hold a frame up.
 bool gardenWritesOnAThread();
 
-enum class GardenWrite {
-    Written,    // the file holds the bytes (error may still tell of a late flush that failed)
-    NameTaken,  // a new garden's name is another garden's: nothing was changed
-    Failed,     // error says why; whatever file had the name is as it was
-};
-
-// Writes bytes as folder/name so that a crash at any instant leaves either
-// the file that was there or the new one: a temporary file in the same
-// folder, flushed to the disk, then renamed over name, then the folder
-// flushed. Without replace, an existing file of that name is never touched
-// (NameTaken). Makes the folder when it is missing. error is a short phrase
-// for the console ("writing: No space left on device").
-GardenWrite writeGardenFile(const std::string& folder, const std::string& name,
-                            const std::vector<uint8_t>& bytes, bool replace, std::string& error);
+// Writes a garden's file atomically (writeFileAtomically); in the browser it
+// is then stored in IndexedDB.
+FileWrite writeGardenFile(const std::string& folder, const std::string& name,
+                          const std::vector<uint8_t>& bytes, bool replace, std::string& error);

@@ -2,34 +2,29 @@
 // LIMITATIONS: the gardens live in the browser's IndexedDB for the page's
 //   origin, mounted at /gardens with Emscripten's IDBFS and read into memory
 //   when the page starts, and again when c is pressed. A save is written in
-//   memory at once, through a temporary file and a rename as on the desktop,
-//   and then stored in IndexedDB alone, in one transaction of its own, which
-//   the browser commits in the background: a tab killed before that keeps
-//   the save before. A store begun as the page unloads never commits, so
-//   the save made then (pagehide) is also written to local storage, which
-//   is written at once, and put back in the folder at the next visit; local
-//   storage holds about 5 MB, a garden of some 100,000 stems. Each save
-//   stores its own file only, so two tabs never remove each other's
-//   gardens; each tab holds the files it saves with a Web Lock, and a garden
-//   whose file another tab holds (or, new, has made meanwhile) goes on under
-//   a new name rather than save over it. The first save asks the browser to
-//   keep the page's storage (persistent storage), so that it is not cleared
-//   when space runs short; a browser that refuses, or cannot promise it, is
-//   noted for the title page to say once. There is no fsync to call. A
-//   failed store (the browser's quota) is said on the console, like a failed
-//   write on the desktop.
+//   memory at once, through a temporary file and a rename as on the desktop
+//   (app/FileWriter_web.cpp), and then stored in IndexedDB alone, in one
+//   transaction of its own, which the browser commits in the background: a
+//   tab killed before that keeps the save before. A store begun as the page
+//   unloads never commits, so the save made then (pagehide) is also written
+//   to local storage, which is written at once, and put back in the folder at
+//   the next visit; local storage holds about 5 MB, a garden of some 100,000
+//   stems. Each save stores its own file only, so two tabs never remove each
+//   other's gardens; each tab holds the files it saves with a Web Lock, and a
+//   garden whose file another tab holds (or, new, has made meanwhile) goes on
+//   under a new name rather than save over it. The first save asks the
+//   browser to keep the page's storage (persistent storage), so that it is
+//   not cleared when space runs short; a browser that refuses, or cannot
+//   promise it, is noted for the title page to say once. There is no fsync to
+//   call. A failed store (the browser's quota) is said on the console, like a
+//   failed write on the desktop.
 // DEPENDENCIES: Emscripten's IDBFS (-lidbfs.js).
 #include <emscripten.h>
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/FileWriter.h"
 #include "app/Garden.h"
 #include "app/GardenDisk.h"
 #include "plant/Plant.h"
@@ -318,10 +313,6 @@ EM_JS(void, storeFile, (const char* pathText, int number), {
 });
 // clang-format on
 
-std::string failed(const char* step, int error) {
-    return std::string(step) + ": " + std::strerror(error);
-}
-
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void vizidevGardensRefreshed();
@@ -375,31 +366,12 @@ std::string gardenFolder() {
     return kFolder;
 }
 
-GardenWrite writeGardenFile(const std::string& folder, const std::string& name,
-                            const std::vector<uint8_t>& bytes, bool replace, std::string& error) {
-    const std::string path = folder + "/" + name;
-    struct stat info;
-    if (!replace && stat(path.c_str(), &info) == 0) {
-        return GardenWrite::NameTaken;
+FileWrite writeGardenFile(const std::string& folder, const std::string& name,
+                          const std::vector<uint8_t>& bytes, bool replace, std::string& error) {
+    const FileWrite result = writeFileAtomically(folder, name, bytes, replace, error);
+    if (result == FileWrite::Written) {
+        const std::string path = folder + "/" + name;
+        storeFile(path.c_str(), pathNumber(path));
     }
-    const std::string temp = folder + "/." + name + ".tmp";
-    FILE* file = std::fopen(temp.c_str(), "wb");
-    if (file == nullptr) {
-        error = failed("making a temporary file", errno);
-        return GardenWrite::Failed;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int writeError = errno;
-    if (std::fclose(file) != 0 || !written) {
-        error = failed("writing", written ? errno : writeError);
-        unlink(temp.c_str());
-        return GardenWrite::Failed;
-    }
-    if (rename(temp.c_str(), path.c_str()) != 0) {
-        error = failed("renaming", errno);
-        unlink(temp.c_str());
-        return GardenWrite::Failed;
-    }
-    storeFile(path.c_str(), pathNumber(path));
-    return GardenWrite::Written;
+    return result;
 }

@@ -50,10 +50,3 @@ class GardenWriter {
     std::string placed;
     JobThread<Save> jobs{[this](Save& save) { write(save); }};
 };
-
-// A new file named by its time: name + extension, else name-2 + extension
-// and on, for files begun in the same second; never over another file. file:
-// the name written, or the first one tried when every name is taken.
-GardenWrite writeUnderFreeName(const std::string& folder, const std::string& name,
-                               const char* extension, const std::vector<uint8_t>& bytes,
-                               std::string& file, std::string& error);

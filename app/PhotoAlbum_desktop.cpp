@@ -12,9 +12,8 @@
 #include <fstream>
 #include <utility>
 
+#include "app/FileWriter.h"
 #include "app/Garden.h"
-#include "app/GardenDisk.h"
-#include "app/GardenWriter.h"
 #include "app/HomeFolder.h"
 #include "app/JobThread.h"
 #include "app/PhotoAlbum.h"
@@ -69,8 +68,9 @@ void write(const PhotoImage& photo) {
     const std::string name = timeName(photo.takenAt);
     std::string error;
     std::string file;
-    const GardenWrite result = writeUnderFreeName(folder, name, ".png", png, file, error);
-    if (result != GardenWrite::Written) {
+    const FileWrite result =
+        writeUnderFreeName(folder, name, ".png", png, file, error, writeFileAtomically);
+    if (result != FileWrite::Written) {
         std::printf("\nCannot save the photo in %s: %s.", folder.c_str(), error.c_str());
     } else {
         std::printf("\nSaved a photo to %s/%s", folder.c_str(), file.c_str());

@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <string>
 
+#include "app/FileWriter.h"
 #include "app/Game.h"
-#include "app/GardenDisk.h"
 #include "app/Photo.h"
 #include "app/PhotoPng.h"
 #include "plant/Plant.h"
@@ -97,7 +97,7 @@ void BM_PhotoWrite(benchmark::State& state) {
     std::string error;
     for (auto _ : state) {
         const std::vector<uint8_t> png = encodePhotoPng(photo());
-        if (writeGardenFile(folder, "photo.png", png, true, error) != GardenWrite::Written) {
+        if (writeFileAtomically(folder, "photo.png", png, true, error) != FileWrite::Written) {
             state.SkipWithError(error.c_str());
             break;
         }

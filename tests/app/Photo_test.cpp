@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -464,6 +465,36 @@ TEST(PhotoAlbum, KeepsPhotosInThePicturesFolderNamedByTheirTimeAndSaysWhere) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                             std::filesystem::directory_iterator()),
               3);
+}
+
+// A game killed while it wrote a photo leaves its temporary file; the next
+// photo removes it once it is an hour old, and leaves a younger one, which may
+// be another game's photo under way.
+TEST(PhotoAlbum, APhotoRemovesTheTemporaryFileAKilledGameLeft) {
+    ScratchFolder scratch;
+    Environment environment;
+    environment.set("HOME", scratch.path("home").c_str());
+    environment.set("XDG_CONFIG_HOME", nullptr);
+    const std::string folder = scratch.path("home") + "/Pictures/The Vizidev";
+    std::filesystem::create_directories(folder);
+    const std::string old = ".2025-06-01T10-00-00Z.png.4242.tmp";
+    const std::string young = ".2025-06-01T10-00-00Z-2.png.4243.tmp";
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::ofstream(folder + "/" + old) << "cut short";
+    std::ofstream(folder + "/" + young) << "under way";
+    std::filesystem::last_write_time(folder + "/" + old, now - std::chrono::hours(2));
+    std::filesystem::last_write_time(folder + "/" + young, now - std::chrono::minutes(10));
+
+    testing::internal::CaptureStdout();
+    keepPhoto(smallPhoto(1767225600));
+    waitForPhotos();
+    testing::internal::GetCapturedStdout();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{young, "2026-01-01T00-00-00Z.png"}));
 }
 
 TEST(PhotoAlbum, AFileWhereTheFolderShouldBeGivesOneLineAndNothingElse) {
