@@ -32,7 +32,7 @@ Game& Game::instance() {
 
 Game::Game() : lastTick(gElapsedMillis()) {}
 
-void Game::init() {
+void Game::initGlState() {
     glShadeModel(GL_FLAT);
     glPolygonMode(GL_FRONT, GL_FILL);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
@@ -43,6 +43,10 @@ void Game::init() {
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_DEPTH_TEST);
     glClearColor(0, 0, 0, 1);
+}
+
+void Game::init() {
+    initGlState();
 
     World& world = World::instance();
     world.loadImages();
