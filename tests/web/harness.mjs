@@ -590,8 +590,9 @@ class Browser {
 
 // Starts a browser of the engine. downloadDir: where its downloads go.
 // sound: whether it gets an output to play into (Firefox needs a sound
-// server for one; the others play without).
-export async function launch(engine, { downloadDir, sound = true } = {}) {
+// server for one; the others play without). chromiumSwitches: more of
+// Chromium's command-line switches, for a benchmark's own needs.
+export async function launch(engine, { downloadDir, sound = true, chromiumSwitches = [] } = {}) {
     report.engine = { chromium: 'Chromium', firefox: 'Firefox', webkit: 'WebKitGTK' }[engine];
     if (downloadDir) mkdirSync(downloadDir, { recursive: true });
     if (engine === 'chromium') {
@@ -606,6 +607,7 @@ export async function launch(engine, { downloadDir, sound = true } = {}) {
                 // Sound without a click: only the game's own wait for the
                 // first click keeps the music back.
                 '--autoplay-policy=no-user-gesture-required',
+                ...chromiumSwitches,
             ],
         });
         const browser = new Browser(engine, raw, downloadDir);
