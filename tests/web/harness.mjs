@@ -1,4 +1,5 @@
-// One harness for the browser tests in every engine: the named behaviours
+// One harness for the browser tests in every engine, and for the browser
+// benchmarks and the screenshot script beside them: the named behaviours
 // and their failures, the pictures read from screenshots, the page served
 // on 127.0.0.1, a display and a sound server of the test's own, and the
 // three engines behind one small page API:
