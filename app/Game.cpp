@@ -35,7 +35,7 @@ Game& Game::instance() {
 
 Game::Game() : lastTick(gElapsedMillis()) {}
 
-void Game::init() {
+void Game::initGlState() {
     glShadeModel(GL_FLAT);
     glPolygonMode(GL_FRONT, GL_FILL);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
@@ -46,6 +46,10 @@ void Game::init() {
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_DEPTH_TEST);
     glClearColor(0, 0, 0, 1);
+}
+
+void Game::init() {
+    initGlState();
 
     WorldImages::instance().loadImages();
     World::instance().setBounds(32, 16, 0, -16);

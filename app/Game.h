@@ -10,6 +10,8 @@ class Game {
     Game();
 
     void init();
+    // The GL state the game draws in, set once at start-up.
+    static void initGlState();
     void display();
     // The playing screen under the camera: the backdrop, the plant (with its
     // selector ring when showRing) and the popup list. A photo draws it too.

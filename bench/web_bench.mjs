@@ -4,42 +4,34 @@
 // median), and the frame rate of bench/plant_fps on the same plants as the
 // desktop build, seen whole and close up. Prints one line per figure.
 // Usage: node web_bench.mjs GAME_URL FPS_URL SOURCE_DIR [LOADS]
-import { createRequire } from 'node:module';
-import { join, resolve } from 'node:path';
+// (SOURCE_DIR is no longer read: tests/web/harness.mjs, which starts the
+// browser, knows the project by its own place.)
+import { PNG, closeAll, launch } from '../tests/web/harness.mjs';
 
-const [gameUrl, fpsUrl, sourceDirArg, loadsArg] = process.argv.slice(2);
-const sourceDir = resolve(sourceDirArg);
-const require = createRequire(join(sourceDir, 'web', 'package.json'));
-const puppeteer = require('puppeteer-core');
-const { PNG } = require('pngjs');
+const [gameUrl, fpsUrl, , loadsArg] = process.argv.slice(2);
 const loads = Number(loadsArg || 5);
 
-const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
-        // Frames as fast as they can be drawn, as on the desktop, not at the
-        // display's refresh rate.
-        '--disable-frame-rate-limit', '--disable-gpu-vsync'],
+const browser = await launch('chromium', {
+    // Frames as fast as they can be drawn, as on the desktop, not at the
+    // display's refresh rate.
+    chromiumSwitches: ['--disable-frame-rate-limit', '--disable-gpu-vsync'],
 });
 
 // The title image is mostly sky: its top-left block is light blue, where the
 // page's canvas is black until the first frame, and the loading screen too.
 async function titleShows(page, at) {
-    const buffer = await page.screenshot({ type: 'png', clip: { x: at.x + 40, y: at.y + 40, width: 20, height: 20 } });
-    const img = PNG.sync.read(buffer);
+    const img = PNG.sync.read(await page.screenshot({ x: at.x + 40, y: at.y + 40, width: 20, height: 20 }));
     const [r, g, b] = img.data;
     return b > 150 && g > 120 && r > 80;
 }
 
 const times = [];
 for (let i = 0; i < loads; ++i) {
-    const context = await browser.createBrowserContext(); // nothing cached from the last load
-    const page = await context.newPage();
-    await page.setViewport({ width: 1000, height: 900 });
+    // Storage of its own: nothing cached from the last load.
+    const page = await browser.newPage({ width: 1000, height: 900, fresh: true });
     const start = Date.now();
-    await page.goto(gameUrl, { waitUntil: 'domcontentloaded' });
-    const at = await page.evaluate(() => {
+    await page.raw.goto(gameUrl, { waitUntil: 'domcontentloaded' });
+    const at = await page.run(() => {
         const r = document.getElementById('canvas').getBoundingClientRect();
         return { x: r.left, y: r.top };
     });
@@ -47,14 +39,14 @@ for (let i = 0; i < loads; ++i) {
         if (Date.now() - start > 60000) throw new Error('the title page did not show within a minute');
     }
     times.push(Date.now() - start);
-    await context.close();
+    await page.close();
 }
 times.sort((a, b) => a - b);
 console.log(`load ms: median ${times[Math.floor(times.length / 2)]}, all ${times.join(' ')}`);
 
 // CPU seconds so far of the browser's renderer processes and of its GPU
 // process, where SwiftShader draws (the DevTools protocol's SystemInfo).
-const browserSession = await browser.target().createCDPSession();
+const browserSession = await browser.raw.target().createCDPSession();
 async function cpuSeconds() {
     const { processInfo } = await browserSession.send('SystemInfo.getProcessInfo');
     const sum = (type) => processInfo.filter((p) => p.type === type).reduce((a, p) => a + p.cpuTime, 0);
@@ -74,8 +66,7 @@ function cpuLine(label, before, after) {
 // machine of two cores, a core that SwiftShader, drawing on the CPU, loses.
 for (const rate of [1, 4]) {
     const blank = await browser.newPage();
-    const session = await blank.target().createCDPSession();
-    if (rate !== 1) await session.send('Emulation.setCPUThrottlingRate', { rate });
+    if (rate !== 1) await blank.session.send('Emulation.setCPUThrottlingRate', { rate });
     await new Promise((r) => setTimeout(r, 500));
     const before = await cpuSeconds();
     await new Promise((r) => setTimeout(r, 3000));
@@ -90,9 +81,8 @@ for (const rate of [1, 4]) {
 // SwiftShader draws, left at its speed. profile: the main thread sampled
 // every millisecond through the protocol's Profiler over the whole run.
 async function runFps(label, args, { throttle = 1, profile = false } = {}) {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1000, height: 1000 });
-    const session = await page.target().createCDPSession();
+    const page = await browser.newPage({ width: 1000, height: 1000 });
+    const session = page.session;
     if (throttle !== 1) await session.send('Emulation.setCPUThrottlingRate', { rate: throttle });
     if (profile) {
         await session.send('Profiler.enable');
@@ -101,7 +91,7 @@ async function runFps(label, args, { throttle = 1, profile = false } = {}) {
     }
     const printed = new Set();
     const done = new Promise((finish) => {
-        page.on('console', (message) => {
+        page.raw.on('console', (message) => {
             const text = message.text();
             const figure = /stems \d+[^:]*:.*$/.exec(text);
             if (figure && !printed.has(figure[0])) {
@@ -170,4 +160,5 @@ await runFps('browser, profiled,', [1000, 10000], { profile: true });
 // The frame against its floor, each frame of both waited for.
 await runFps('browser', ['floor', 1000, 10000]);
 await browser.close();
+await closeAll();
 process.exit(0);

@@ -5,29 +5,23 @@
 // (from the service worker), second visits with the network off, and first
 // visits with no throttling. Each time is the median of LOADS loads.
 // Usage: node web_load_bench.mjs GAME_URL SOURCE_DIR [LOADS]
-import { createRequire } from 'node:module';
-import { join, resolve } from 'node:path';
+// (SOURCE_DIR is no longer read: tests/web/harness.mjs, which starts the
+// browser, knows the project by its own place.)
+import { PNG, closeAll, launch } from '../tests/web/harness.mjs';
 
-const [gameUrl, sourceDirArg, loadsArg] = process.argv.slice(2);
-const require = createRequire(join(resolve(sourceDirArg), 'web', 'package.json'));
-const puppeteer = require('puppeteer-core');
-const { PNG } = require('pngjs');
+const [gameUrl, , loadsArg] = process.argv.slice(2);
 const loads = Number(loadsArg || 5);
 const fast4g = { offline: false, latency: 165, downloadThroughput: 1012500, uploadThroughput: 168750 };
 
-const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
-});
+const browser = await launch('chromium');
 
 async function titleShows(page) {
     try {
-        const at = await page.evaluate(() => {
+        const at = await page.run(() => {
             const r = document.getElementById('canvas').getBoundingClientRect();
             return { x: r.left + window.scrollX, y: r.top + window.scrollY };
         });
-        const shot = PNG.sync.read(await page.screenshot({ type: 'png', clip: { x: at.x + 40, y: at.y + 40, width: 4, height: 4 } }));
+        const shot = PNG.sync.read(await page.screenshot({ x: at.x + 40, y: at.y + 40, width: 4, height: 4 }));
         const [r, g, b] = shot.data;
         return b > 150 && g > 120 && r > 80;
     } catch {
@@ -38,13 +32,13 @@ async function titleShows(page) {
 // Opens the address and returns the ms until the title page shows and the
 // bytes moved over the network until then.
 async function visit(page, conditions) {
-    const cdp = await page.createCDPSession();
+    const cdp = await page.raw.createCDPSession();
     await cdp.send('Network.enable');
     await cdp.send('Network.emulateNetworkConditions', conditions);
     let bytes = 0;
     cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
     const start = Date.now();
-    await page.goto(gameUrl, { waitUntil: 'domcontentloaded' });
+    await page.raw.goto(gameUrl, { waitUntil: 'domcontentloaded' });
     while (!(await titleShows(page))) {
         if (Date.now() - start > 120000) throw new Error('the title page did not show within two minutes');
     }
@@ -54,45 +48,46 @@ async function visit(page, conditions) {
     return { ms, bytes: moved };
 }
 
-async function phone(context) {
-    const page = await context.newPage();
-    await page.setViewport({ width: 412, height: 915, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
-    return page;
-}
+// A phone's page, with storage of its own (fresh) or that of the page
+// sameAs.
+const phone = (storage) => browser.newPage({ width: 412, height: 915, mobile: true, ...storage });
 
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-const first = [];
+const firstVisits = [];
 const second = [];
 const offline = [];
 const plain = [];
 let firstBytes = 0;
 for (let i = 0; i < loads; ++i) {
-    const context = await browser.createBrowserContext();
-    let page = await phone(context);
+    // The first page holds the storage: closing it ends the storage, closing
+    // its raw page only the tab.
+    const first = await phone({ fresh: true });
+    let page = first;
     const one = await visit(page, fast4g);
-    first.push(one.ms);
+    firstVisits.push(one.ms);
     firstBytes = one.bytes;
     // Wait until the worker holds the build, as after a first game.
     const waitStart = Date.now();
-    while (!(await page.evaluate(() => !!navigator.serviceWorker.controller))) {
+    while (!(await page.run(() => !!navigator.serviceWorker.controller))) {
         if (Date.now() - waitStart > 60000) throw new Error('the service worker did not take the page');
         await new Promise((r) => setTimeout(r, 100));
     }
-    await page.close();
-    page = await phone(context);
+    await page.raw.close();
+    page = await phone({ sameAs: first });
     second.push((await visit(page, fast4g)).ms);
-    await page.close();
-    page = await phone(context);
+    await page.raw.close();
+    page = await phone({ sameAs: first });
     offline.push((await visit(page, { ...fast4g, offline: true })).ms);
-    await context.close();
+    await first.close();
 
-    const bare = await browser.createBrowserContext();
-    plain.push((await visit(await phone(bare), { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 })).ms);
+    const bare = await phone({ fresh: true });
+    plain.push((await visit(bare, { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 })).ms);
     await bare.close();
 }
 console.log(`bytes moved before the title page, first visit: ${firstBytes}`);
-console.log(`Fast 4G, first visit ms: median ${median(first)}, all ${first.join(' ')}`);
+console.log(`Fast 4G, first visit ms: median ${median(firstVisits)}, all ${firstVisits.join(' ')}`);
 console.log(`Fast 4G, second visit ms: median ${median(second)}, all ${second.join(' ')}`);
 console.log(`network off, second visit ms: median ${median(offline)}, all ${offline.join(' ')}`);
 console.log(`no throttling, first visit ms: median ${median(plain)}, all ${plain.join(' ')}`);
 await browser.close();
+await closeAll();

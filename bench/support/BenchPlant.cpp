@@ -4,28 +4,16 @@
 #include <cstdlib>
 
 #include "plant/Plant.h"
-#include "plant/Random.h"
 #include "plant/Stem.h"
+#include "tests/support/SeededPlant.h"
 
 std::vector<Stem*> stemsInPreorder(const Plant& plant) {
-    std::vector<Stem*> order;
-    std::vector<Stem*> pending(plant.roots.rbegin(), plant.roots.rend());
-    while (!pending.empty()) {
-        Stem* stem = pending.back();
-        pending.pop_back();
-        order.push_back(stem);
-        pending.insert(pending.end(), stem->children.rbegin(), stem->children.rend());
-    }
-    return order;
+    return preorder(plant.roots);
 }
 
 std::size_t growPlant(Plant& plant, std::size_t target, unsigned seed) {
-    randomInt(1);  // the one-time seeding from the clock, so that ours holds
-    std::srand(seed);
-    Stem* root = new Stem();
-    root->attach(nullptr, 0);
-    root->y = 3.75f;
-    plant.addRoot(root);
+    seedRandom(seed);
+    plantFirstRoot(plant);
 
     std::vector<Stem*> stems = stemsInPreorder(plant);
     while (stems.size() < target) {

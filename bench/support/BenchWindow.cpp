@@ -1,6 +1,5 @@
 #include "support/BenchWindow.h"
 
-#include <GL/freeglut.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -8,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/Game.h"
 #include "plant/Plant.h"
 #include "plant/World.h"
 #include "render/PlantDrawing.h"
 #include "render/Sprites.h"
 #include "render/WorldImages.h"
+#include "tests/support/GlTestContext.h"
 #include "view/Camera.h"
 
 namespace {
@@ -76,22 +77,11 @@ void openBenchWindow() {
         return;
     }
     open = true;
-    int argc = 1;
-    char name[] = "vizidev_bench";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(800, 800);
-    glutCreateWindow("The Vizidev");
-    // The state of the game's start-up.
-    glShadeModel(GL_FLAT);
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glCullFace(GL_BACK);
-    glClearDepth(1.0);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_DEPTH_TEST);
-    glClearColor(0, 0, 0, 1);
+    if (!ensureGlContext()) {
+        std::fprintf(stderr, "vizidev_bench: no X display (scripts/bench.sh starts Xvfb)\n");
+        std::exit(1);
+    }
+    Game::initGlState();
 }
 
 void openBenchScene() {

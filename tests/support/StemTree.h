@@ -10,15 +10,8 @@
 #include <vector>
 
 #include "plant/Plant.h"
-#include "plant/Random.h"
 #include "plant/Stem.h"
-
-// The first draw does the one-time seeding from the clock; seeding again after
-// it gives the same numbers on every run.
-inline void seedRandom(unsigned seed) {
-    randomInt(1);
-    std::srand(seed);
-}
+#include "support/SeededPlant.h"
 
 // The values rand gives after srand(seed). Building one leaves the generator
 // freshly seeded with seed, so the code under test draws these same values.
@@ -74,19 +67,6 @@ inline void clearPlant(Plant& plant) {
         delete root;
     }
     plant.roots.clear();
-}
-
-// Each root, then its children in order, depth first.
-inline std::vector<Stem*> preorder(const std::vector<Stem*>& roots) {
-    std::vector<Stem*> order;
-    std::vector<Stem*> pending(roots.rbegin(), roots.rend());
-    while (!pending.empty()) {
-        Stem* stem = pending.back();
-        pending.pop_back();
-        order.push_back(stem);
-        pending.insert(pending.end(), stem->children.rbegin(), stem->children.rend());
-    }
-    return order;
 }
 
 inline std::size_t indexOf(const std::vector<Stem*>& stems, const Stem* stem) {

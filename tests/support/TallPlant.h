@@ -5,11 +5,10 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <vector>
 
+#include "SeededPlant.h"
 #include "plant/Plant.h"
-#include "plant/Random.h"
 #include "plant/Stem.h"
 #include "plant/StemWalk.h"
 
@@ -50,12 +49,8 @@ inline bool stalkCovers(const Stem& stem, double x, double y) {
 // The world's bounds must be set and the stem sprites made, or marked made.
 // Returns the number of stems: about 75,000 with the defaults.
 inline std::size_t growTallPlant(Plant& plant, unsigned seed = 7, std::size_t minimum = 50000) {
-    randomInt(1);  // the one-time seeding from the clock, so that ours holds
-    std::srand(seed);
-    Stem* root = new Stem();
-    root->attach(nullptr, 0);
-    root->y = 3.75f;
-    plant.addRoot(root);
+    seedRandom(seed);
+    plantFirstRoot(plant);
 
     constexpr int kWander = 400;  // frames
     constexpr int kStrokes = 8;

@@ -130,6 +130,30 @@ const col = (x) => 400 + ((x - view.cx) * 400) / view.h;
 const row = (y) => 400 - ((y - view.cy) * 400) / view.h;
 const slack = () => 2 + 10 / view.h;
 
+// The view comes to rest after a scroll: column(name), where the root stands
+// in a shot of that name, reads the same twice in a row within 5 s (and
+// settled holds of it), then stays there over three more reads pauseMs
+// apart, for there is nothing to wait for. Resolves to that column. message
+// and movedOn(from, to) are the failures' texts; seen(now, last) what a
+// failed wait saw.
+async function comesToRest(column, [settlingName, stillName], { message, seen, movedOn, pauseMs,
+    settled = () => true }) {
+    let last = NaN;
+    await poll(message, async () => {
+        const now = await column(settlingName);
+        report.seen = seen(now, last);
+        const done = now === last && settled(now);
+        last = now;
+        return done;
+    }, 5000);
+    for (let i = 0; i < 3; ++i) {
+        await sleep(pauseMs);
+        const now = await column(stillName);
+        now === last || fail(movedOn(last, now));
+    }
+    return last;
+}
+
 // ---------------------------------------------------------------------------
 
 // The downloaded photos, finished.
@@ -578,19 +602,13 @@ async function play() {
         return moved >= start + 15;
     }, 10000);
     await mouse.move(400, 400);
-    let last = NaN;
-    await poll('the view went on scrolling after the pointer left the band', async () => {
-        const now = await rootColumn('band-left');
-        report.seen = `the root at column ${now}, ${last} a moment before, ${moved} when the pointer left`;
-        const settled = now === last && now <= moved + 45;
-        last = now;
-        return settled;
-    }, 5000);
-    for (let i = 0; i < 3; ++i) {
-        await sleep(200); // the view must stay put: there is nothing to wait for
-        const now = await rootColumn('band-still');
-        now === last || fail(`the view moved on from column ${last} to ${now}`);
-    }
+    const last = await comesToRest(rootColumn, ['band-left', 'band-still'], {
+        message: 'the view went on scrolling after the pointer left the band',
+        seen: (now, previous) => `the root at column ${now}, ${previous} a moment before, ${moved} when the pointer left`,
+        settled: (now) => now <= moved + 45,
+        movedOn: (from, to) => `the view moved on from column ${from} to ${to}`,
+        pauseMs: 200,
+    });
     view.cx -= ((last - start) * view.h) / 400;
 
     // The world's edge on one side: no black (the clear colour) in the
@@ -1015,19 +1033,12 @@ async function playWithFingers(device, url, { full }) {
         return moved >= before + 15;
     }, 10000);
     await device.lift();
-    let last = NaN;
-    await poll('the view went on scrolling after the finger lifted', async () => {
-        const now = await baseColumn('edge-lifted');
-        report.seen = `the root's base at column ${now}, ${last} a moment before, ${moved} as the finger lifted`;
-        const settled = now === last;
-        last = now;
-        return settled;
-    }, 5000);
-    for (let i = 0; i < 3; ++i) {
-        await sleep(300); // the view must stay put: there is nothing to wait for
-        const now = await baseColumn('edge-still');
-        now === last || fail(`a lifted finger keeps scrolling: the root's base moved on from column ${last} to ${now}`);
-    }
+    const last = await comesToRest(baseColumn, ['edge-lifted', 'edge-still'], {
+        message: 'the view went on scrolling after the finger lifted',
+        seen: (now, previous) => `the root's base at column ${now}, ${previous} a moment before, ${moved} as the finger lifted`,
+        movedOn: (from, to) => `a lifted finger keeps scrolling: the root's base moved on from column ${from} to ${to}`,
+        pauseMs: 300,
+    });
     const atEdge = 400 + ((rootX - (-16 + view.h)) * 400) / view.h;
     last < atEdge - 5 || fail(`the view went on scrolling after the finger lifted, up to the world's edge: the root's base at column ${last}`);
     view.cx -= ((last - before) * view.h) / 400;

@@ -1,4 +1,5 @@
-// One harness for the browser tests in every engine: the named behaviours
+// One harness for the browser tests in every engine, and for the browser
+// benchmarks and the screenshot script beside them: the named behaviours
 // and their failures, the pictures read from screenshots, the page served
 // on 127.0.0.1, a display and a sound server of the test's own, and the
 // three engines behind one small page API:
@@ -590,8 +591,9 @@ class Browser {
 
 // Starts a browser of the engine. downloadDir: where its downloads go.
 // sound: whether it gets an output to play into (Firefox needs a sound
-// server for one; the others play without).
-export async function launch(engine, { downloadDir, sound = true } = {}) {
+// server for one; the others play without). chromiumSwitches: more of
+// Chromium's command-line switches, for a benchmark's own needs.
+export async function launch(engine, { downloadDir, sound = true, chromiumSwitches = [] } = {}) {
     report.engine = { chromium: 'Chromium', firefox: 'Firefox', webkit: 'WebKitGTK' }[engine];
     if (downloadDir) mkdirSync(downloadDir, { recursive: true });
     if (engine === 'chromium') {
@@ -606,6 +608,7 @@ export async function launch(engine, { downloadDir, sound = true } = {}) {
                 // Sound without a click: only the game's own wait for the
                 // first click keeps the music back.
                 '--autoplay-policy=no-user-gesture-required',
+                ...chromiumSwitches,
             ],
         });
         const browser = new Browser(engine, raw, downloadDir);

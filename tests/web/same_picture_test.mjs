@@ -18,27 +18,22 @@
 // Usage: node same_picture_test.mjs PLANT_PICTURES WEB_TESTS_DIR SOURCE_DIR KEEP_DIR
 //   PLANT_PICTURES  the desktop build's plant_pictures program
 //   WEB_TESTS_DIR   the web build's tests/ (plant_pictures.html, .js, .wasm, .data)
-//   SOURCE_DIR      the project's root: res/, web/serve.mjs and web/node_modules
+//   SOURCE_DIR      the project's root, where the desktop's program finds res/
 //   KEEP_DIR        where the pictures go; kept as PNGs when the test fails, or
 //                   when VIZIDEV_KEEP_PICTURES is set
-// Needs an X display for the desktop's window. CHROMIUM names the browser.
-import { spawn, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
+// Needs an X display for the desktop's window. CHROMIUM names the browser;
+// tests/web/harness.mjs starts it and the server.
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
+import { H, PNG, W, closeAll, glErrorLines, launch, scratch, serve } from './harness.mjs';
 
 const [program, webTests, sourceDir, keepDir] = process.argv.slice(2).map((p) => p && resolve(p));
 if (!program || !webTests || !sourceDir || !keepDir) {
     console.error('usage: same_picture_test.mjs PLANT_PICTURES WEB_TESTS_DIR SOURCE_DIR KEEP_DIR');
     process.exit(2);
 }
-const require = createRequire(join(sourceDir, 'web', 'package.json'));
-const puppeteer = require('puppeteer-core');
-const { PNG } = require('pngjs');
 
-const W = 800;
-const H = 800;
 const views = ['start', 'whole', 'close'];
 const kThreshold = 8;       // of 255, in any channel
 const kMostDiffering = 0.005;
@@ -109,43 +104,25 @@ if (desktop.status !== 0 || !/^done$/m.test(desktop.stdout)) {
 }
 
 // 2. The browser loads the same garden file and draws it both ways.
-const served = mkdtempSync(join(tmpdir(), 'vizidev-pictures-'));
+const served = scratch('pictures');
 for (const file of ['plant_pictures.html', 'plant_pictures.js', 'plant_pictures.wasm', 'plant_pictures.data']) {
     symlinkSync(join(webTests, file), join(served, file));
 }
 symlinkSync(garden, join(served, 'picture.garden'));
-const server = spawn(process.execPath, [join(sourceDir, 'web', 'serve.mjs'), served, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-const url = await new Promise((done, failed) => {
-    let text = '';
-    server.stdout.on('data', (chunk) => {
-        text += chunk;
-        const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(text);
-        if (m) done(m[0]);
-    });
-    server.on('exit', (code) => failed(new Error(`the server stopped (${code})`)));
-});
-const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
-});
+const url = await serve(served);
+const browser = await launch('chromium');
 let status = 0;
 try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1000, height: 1000 });
-    const lines = [];
-    const errors = [];
+    const page = await browser.newPage({ width: 1000, height: 1000 });
     const finished = new Promise((done) => {
-        page.on('pageerror', (error) => {
-            errors.push(error.message);
-            done(`page error: ${error.message}`);
-        });
-        page.on('console', (message) => {
+        page.raw.on('pageerror', (error) => done(`page error: ${error.message}`));
+        page.raw.on('console', (message) => {
             const text = message.text();
-            lines.push(`${message.type()}: ${text}`);
             if (/^done$|^plant_pictures:/m.test(text.trim())) done(text.trim());
         });
     });
+    const lines = page.consoleLines;
+    const errors = page.errors;
     await page.goto(`${url}plant_pictures.html?garden=picture.garden`);
     let timer;
     const ending = await Promise.race([finished, new Promise((done) => {
@@ -154,16 +131,13 @@ try {
     clearTimeout(timer);
     for (const line of lines.filter((l) => /stems/.test(l))) console.log(`browser: ${line}`);
     if (ending !== 'done') throw new Error(`the browser's plant_pictures: ${ending}; ${lines.slice(-5).join(' | ')}`);
-    const glError = await page.evaluate(() => Module.ctx.getError());
+    const glError = await page.run(() => Module.ctx.getError());
     if (glError !== 0) failures.push(`WebGL reports error 0x${glError.toString(16)}`);
-    // The driver's notes on performance (a stall while pixels are read back)
-    // are no errors.
-    const glWarnings = lines.filter((line) => /WebGL|GL_INVALID|GL ERROR/i.test(line) &&
-        !/GL Driver Message \(OpenGL, Performance/.test(line));
+    const glWarnings = glErrorLines(lines);
     if (glWarnings.length) failures.push(`the browser reports GL errors: ${glWarnings.join(' | ')}`);
     if (errors.length) failures.push(`page errors: ${errors.join(' | ')}`);
 
-    const read = async (name) => Buffer.from(await page.evaluate((path) => {
+    const read = async (name) => Buffer.from(await page.run((path) => {
         const bytes = FS.readFile(path);
         let text = '';
         for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));
@@ -198,9 +172,8 @@ try {
 } catch (error) {
     failures.push(error.stack || String(error));
 } finally {
-    await browser.close().catch(() => {});
-    server.kill();
-    rmSync(served, { recursive: true, force: true });
+    await browser.close();
+    await closeAll();
 }
 if (failures.length) {
     status = 1;
