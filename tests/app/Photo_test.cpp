@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/InputController.h"
 #include "app/Photo.h"
 #include "app/PhotoAlbum.h"
 #include "app/PhotoPng.h"
@@ -25,7 +26,6 @@
 #include "support/TallPlant.h"
 #include "support/TestImages.h"
 #include "view/Camera.h"
-#include "view/InputController.h"
 
 namespace {
 
