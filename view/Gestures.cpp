@@ -233,6 +233,8 @@ void Gestures::startPinch(std::vector<GestureAction>& out) {
     const Finger& first = found != fingers.end() ? found->second : downAt;
     release(first.x, first.y, out);
     mode = Pinching;
+    // The first finger's press is over: left alone again, it does not press.
+    still = false;
     Finger* a = pinchFinger(0);
     Finger* b = pinchFinger(1);
     a->fresh = false;

@@ -240,6 +240,12 @@ TEST(GesturesTest, ASecondFingerEndsTheFirstsPressAndNothingPressesUntilAllLift)
           on(finger(kDown, 2, 250, 100, 710), {release(2, 150, 100), cutting(false), kGone})}},
         {"during a hold: no button, no cutting, and the hold never shows",
          twoFingers({frame(600), on(finger(kUp, 2, 200, 100, 700), {}), frame(800)})},
+        {"the second finger lifted first: moves not yet acted on first, and the first finger, "
+         "though it never left its still radius before, moves without pressing",
+         twoFingers({on(finger(kMove, 1, 50, 100, 20), {}), on(finger(kMove, 2, 250, 100, 21), {}),
+                     on(finger(kUp, 2, 250, 100, 25), {kIn, kIn, kIn, kIn, pan(0, 0)}),
+                     on(finger(kMove, 1, 60, 100, 30), {}), on(finger(kMove, 1, 160, 120, 40), {}),
+                     on(finger(kUp, 1, 160, 120, 50), {kGone}), frame(700)})},
         {"the first finger lifted first: the pointer is gone, the other finger does nothing",
          twoFingers({on(finger(kMove, 1, 50, 100, 20), {}),
                      on(finger(kUp, 1, 50, 100, 25), {kIn, kIn, pan(-25, 0), kGone}),
