@@ -1,4 +1,4 @@
-// GLUT's window callbacks: each fetches its singleton and forwards.
+// GLUT's callbacks: each fetches its singleton and forwards.
 #pragma once
 
 void onReshape(int width, int height);
@@ -7,6 +7,14 @@ void onIdle();
 // The window is closing: GLUT ends the process once this returns.
 void onClose();
 
-// Hands GLUT these and the input's callbacks (view/InputCallbacks.h); held
-// keys do not repeat.
+// The input: the mouse goes through the pointer's gestures, the keys straight
+// to the input controller.
+void onMotion(int x, int y);
+void onPassiveMotion(int x, int y);
+void onMouse(int button, int state, int x, int y);
+void onKeyboard(unsigned char key, int x, int y);
+void onKeyIgnored(unsigned char key, int x, int y);
+void onKeyIgnored(int key, int x, int y);
+
+// Hands GLUT all of these; held keys do not repeat.
 void registerCallbacks();

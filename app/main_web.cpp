@@ -12,7 +12,8 @@
 //   which it changed, its screen, whether a garden can be continued and
 //   whether the sound is muted (a "vizidevstate" event on the canvas).
 // DEPENDENCIES: Emscripten's GLUT, with what app/glut_web.js mends in it
-//   (key repeat, Pointer Events for mouse, pen and touch).
+//   (key repeat, and the page's Pointer Events for mouse, pen and touch,
+//   forwarded to vizidevPointer).
 #include <GL/glut.h>
 #include <emscripten.h>
 
@@ -25,12 +26,11 @@
 #include "app/Game.h"
 #include "app/Garden.h"
 #include "app/GardenDisk.h"
+#include "app/InputController.h"
 #include "app/Screen.h"
 #include "audio/SoundSystem.h"
 #include "plant/GardenFile.h"
 #include "plant/Plant.h"
-#include "view/Camera.h"
-#include "view/InputController.h"
 
 namespace {
 
@@ -92,14 +92,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vizidevPressKey(int key) {
     InputController::instance().keyboard(static_cast<unsigned char>(key), 0, 0);
 }
 
-// Two fingers moved together by dx, dy canvas pixels.
-extern "C" EMSCRIPTEN_KEEPALIVE void vizidevPan(double dx, double dy) {
-    Camera::instance().pan(dx, dy);
-}
-
-// The last finger lifted.
-extern "C" EMSCRIPTEN_KEEPALIVE void vizidevPointerGone() {
-    InputController::instance().pointerGone();
+// A Pointer Event on the canvas, or anywhere while a pointer is captured by
+// it, for the gestures: kind 0 mouse, 1 pen, 2 touch; type 0 down, 1 move,
+// 2 up, 3 cancel; the position in canvas pixels, scale canvas pixels per CSS
+// pixel, time the event's timeStamp. Returns 1 when the page is to keep the
+// browser's own handling from the event.
+extern "C" EMSCRIPTEN_KEEPALIVE int vizidevPointer(int id, int kind, int type, int button,
+                                                   int buttons, double x, double y, double scale,
+                                                   double time, int overCanvas) {
+    PointerEvent event;
+    event.id = id;
+    event.kind = static_cast<PointerEvent::Kind>(kind);
+    event.type = static_cast<PointerEvent::Type>(type);
+    event.button = button;
+    event.buttons = buttons;
+    event.x = x;
+    event.y = y;
+    event.scale = scale;
+    event.time = time;
+    event.overCanvas = overCanvas != 0;
+    return InputController::instance().pointer(event) ? 1 : 0;
 }
 
 // What else the page asks of the game: its script calls these.

@@ -167,3 +167,20 @@ void Camera::edgeScroll(float x, float y, bool suppressScroll) {
     scrollVelocityX = static_cast<float>(sx * sx * sx * kEdgeScrollSpeed);
     scrollVelocityY = static_cast<float>(sy * sy * sy * kEdgeScrollSpeed);
 }
+
+void Camera::worldAt(double x, double y, float& worldX, float& worldY) const {
+    const int width = windowWidth;
+    const int height = windowHeight;
+    // GLUT reports positions outside the window while a button is held.
+    x = x < 0 ? 0 : (x > width ? width : x);
+    y = y < 0 ? 0 : (y > height ? height : y);
+
+    const float cx = static_cast<float>(x - width / 2);
+    const float cy = static_cast<float>(y - height / 2);
+    // Both axes over half the height, y flipped so that up is positive.
+    const float nx = cx / (height / 2);
+    const float ny = -cy / (height / 2);
+    const double h = halfExtent();
+    worldX = static_cast<float>(h * nx - offsetX);
+    worldY = static_cast<float>(h * ny - offsetY);
+}

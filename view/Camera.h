@@ -27,6 +27,9 @@ class Camera {
     // the world under the pointer follows it; held inside the world as
     // scrolling is.
     void pan(double dx, double dy);
+    // Window pixels (origin top-left, y down) to the world point under them,
+    // on the plane z = 0; beyond the window, the point under its border.
+    void worldAt(double x, double y, float& worldX, float& worldY) const;
 
     // 800 by 800 from the start, so a pointer event before the first reshape
     // maps as every later one does.

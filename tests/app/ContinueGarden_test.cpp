@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app/Callbacks.h"
 #include "app/Game.h"
 #include "app/Garden.h"
+#include "app/InputController.h"
 #include "app/Screen.h"
 #include "plant/GardenFile.h"
 #include "plant/Plant.h"
@@ -24,8 +26,6 @@
 #include "support/TestImages.h"
 #include "support/TgaFiles.h"
 #include "view/Camera.h"
-#include "view/InputCallbacks.h"
-#include "view/InputController.h"
 
 namespace fs = std::filesystem;
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "app/InputController.h"
 #include "app/Photo.h"
 #include "app/PhotoAlbum.h"
 #include "app/PhotoPng.h"
@@ -29,7 +30,6 @@
 #include "support/TallPlant.h"
 #include "support/TestImages.h"
 #include "view/Camera.h"
-#include "view/InputController.h"
 
 namespace {
 

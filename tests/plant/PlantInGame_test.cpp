@@ -6,15 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/Callbacks.h"
 #include "app/Game.h"
+#include "app/InputController.h"
 #include "app/Screen.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
 #include "support/GlTestContext.h"
 #include "support/StemTree.h"
 #include "view/Camera.h"
-#include "view/InputCallbacks.h"
-#include "view/InputController.h"
 
 namespace {
 

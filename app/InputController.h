@@ -1,13 +1,30 @@
-// Turns GLUT's mouse, motion and keyboard events into the game's actions: page
-// turns, budding, cutting and marking stems, edge scrolling and zoom.
+// What an input means: page turns, a new or continued garden, a photo, and on
+// the plant and the camera budding, cutting, marking stems, edge scrolling,
+// panning and zoom. The pointer's events come through the gestures
+// (view/Gestures.h), the desktop's as GLUT reports its mouse, the browser's
+// as the page's Pointer Events; what they amount to is applied here.
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "view/Gestures.h"
 
 class InputController {
   public:
     static InputController& instance();
 
+    // A pointer's event, through the gestures. Returns whether the browser's
+    // own handling of it is to be kept from it.
+    bool pointer(const PointerEvent& event);
+    // Once a frame, at now (ms, the clock the pointer's events are timed by).
+    void frame(double now);
+    // GLUT's mouse, as a mouse's pointer events timed by the game's clock.
+    void glutMouse(int button, int state, int x, int y);
+    void glutMotion(int x, int y);
+    void glutPassiveMotion(int x, int y);
+
+    void apply(const GestureAction& action);
     void mouse(int button, int state, int x, int y);
     void keyboard(unsigned char key, int x, int y);
     void ignoreKey(int key, int x, int y);
@@ -29,4 +46,10 @@ class InputController {
     // view pans by the distance moved from there.
     int panFromX = 0;
     int panFromY = 0;
+
+  private:
+    void applyAll();
+
+    Gestures gestures;
+    std::vector<GestureAction> actions;  // what the last event or frame amounts to
 };

@@ -1,10 +1,12 @@
-#include "view/InputController.h"
+#include "app/InputController.h"
 
 #include <GL/glut.h>
 
+#include "app/Game.h"
 #include "app/Garden.h"
 #include "app/GardenDisk.h"
 #include "app/Photo.h"
+#include "app/PointerPlatform.h"
 #include "app/Screen.h"
 #include "audio/SoundSystem.h"
 #include "plant/Plant.h"
@@ -13,6 +15,91 @@
 InputController& InputController::instance() {
     static InputController controller;
     return controller;
+}
+
+bool InputController::pointer(const PointerEvent& event) {
+    actions.clear();
+    const bool taken = gestures.event(event, actions);
+    applyAll();
+    return taken;
+}
+
+void InputController::frame(double now) {
+    actions.clear();
+    gestures.frame(now, actions);
+    applyAll();
+}
+
+void InputController::applyAll() {
+    for (const GestureAction& action : actions) {
+        apply(action);
+    }
+}
+
+void InputController::glutMouse(int button, int state, int x, int y) {
+    PointerEvent event;
+    event.type = state == GLUT_DOWN ? PointerEvent::Down : PointerEvent::Up;
+    event.button = button;
+    event.x = x;
+    event.y = y;
+    event.time = gElapsedMillis();
+    pointer(event);
+}
+
+void InputController::glutMotion(int x, int y) {
+    // GLUT drags only with a button held; one pressed elsewhere (so not
+    // recorded here) makes the drag a plain movement, which acts the same.
+    constexpr int kMasks[3] = {1, 4, 2};  // Pointer Events' left, middle, right
+    PointerEvent event;
+    for (int b = 0; b < 3; ++b) {
+        if (buttons[b] == GLUT_DOWN) {
+            event.buttons |= kMasks[b];
+        }
+    }
+    event.x = x;
+    event.y = y;
+    event.time = gElapsedMillis();
+    pointer(event);
+}
+
+void InputController::glutPassiveMotion(int x, int y) {
+    PointerEvent event;
+    event.x = x;
+    event.y = y;
+    event.time = gElapsedMillis();
+    pointer(event);
+}
+
+void InputController::apply(const GestureAction& action) {
+    switch (action.kind) {
+        case GestureAction::Press:
+            mouse(action.button, GLUT_DOWN, action.x, action.y);
+            break;
+        case GestureAction::Release:
+            mouse(action.button, GLUT_UP, action.x, action.y);
+            break;
+        case GestureAction::Motion:
+            motion(action.x, action.y);
+            break;
+        case GestureAction::PassiveMotion:
+            passiveMotion(action.x, action.y);
+            break;
+        case GestureAction::ZoomIn:
+            keyboard('s', 0, 0);  // as s does
+            break;
+        case GestureAction::ZoomOut:
+            keyboard('w', 0, 0);
+            break;
+        case GestureAction::Pan:
+            Camera::instance().pan(action.dx, action.dy);
+            break;
+        case GestureAction::PointerGone:
+            pointerGone();
+            break;
+        case GestureAction::CuttingShown:
+            showCutting(action.on);
+            break;
+    }
 }
 
 void InputController::mouse(int button, int state, int x, int y) {
@@ -101,19 +188,5 @@ void InputController::pointerGone() {
 }
 
 void InputController::mapPointer(double x, double y) {
-    const Camera& camera = Camera::instance();
-    const int width = camera.windowWidth;
-    const int height = camera.windowHeight;
-    // GLUT reports positions outside the window while a button is held.
-    x = x < 0 ? 0 : (x > width ? width : x);
-    y = y < 0 ? 0 : (y > height ? height : y);
-
-    const float cx = static_cast<float>(x - width / 2);
-    const float cy = static_cast<float>(y - height / 2);
-    // Both axes over half the height, y flipped so that up is positive.
-    const float nx = cx / (height / 2);
-    const float ny = -cy / (height / 2);
-    const double h = camera.halfExtent();
-    worldX = static_cast<float>(h * nx - camera.getOffsetX());
-    worldY = static_cast<float>(h * ny - camera.getOffsetY());
+    Camera::instance().worldAt(x, y, worldX, worldY);
 }

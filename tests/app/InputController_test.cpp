@@ -1,6 +1,6 @@
 // Mouse, motion and keyboard events: page turns, the plant actions they lead
 // to, edge scrolling, zoom, and the pointer's mapping into the world.
-#include "view/InputController.h"
+#include "app/InputController.h"
 
 #include <GL/glut.h>
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/Callbacks.h"
 #include "app/Screen.h"
 #include "audio/SoundSystem.h"
 #include "plant/Plant.h"
@@ -15,7 +16,6 @@
 #include "plant/World.h"
 #include "support/StemTree.h"
 #include "view/Camera.h"
-#include "view/InputCallbacks.h"
 
 namespace {
 
@@ -328,6 +328,52 @@ TEST_F(InputTest, ThePointerGoneMarksNothingAndStopsScrolling) {
     EXPECT_EQ(gPlant.hovered, nullptr);
     EXPECT_EQ(Camera::instance().scrollVelocityX, 0);
     EXPECT_EQ(Camera::instance().scrollVelocityY, 0);
+}
+
+// Fingers through the gestures: what they amount to reaches the plant and the
+// camera as the mouse's and the keys' own events do.
+TEST_F(InputTest, FingersActOnThePlantAndTheCameraThroughTheGestures) {
+    InputController& input = InputController::instance();
+    auto touch = [&](PointerEvent::Type type, int id, const int(&at)[2], double time) {
+        PointerEvent e;
+        e.id = id;
+        e.kind = PointerEvent::Touch;
+        e.type = type;
+        e.x = at[0];
+        e.y = at[1];
+        e.time = time;
+        input.pointer(e);
+    };
+    // A drag from the tall stem's tip to the side's buds both.
+    touch(PointerEvent::Down, 1, kOverTall, 0);
+    EXPECT_EQ(gPlant.hovered, tall);
+    touch(PointerEvent::Move, 1, kOverSide, 50);
+    EXPECT_EQ(tall->state, Budding);
+    EXPECT_EQ(side->state, Budding);
+    EXPECT_EQ(input.buttons[GLUT_LEFT_BUTTON], GLUT_DOWN);
+    // A second finger lets go of the button. Pinched together by four steps
+    // the view zooms out as four w's do, and pans as their midpoint moved.
+    const int above[2] = {kOverSide[0], kOverSide[1] - 200};
+    touch(PointerEvent::Down, 2, above, 60);
+    EXPECT_EQ(input.buttons[GLUT_LEFT_BUTTON], GLUT_UP);
+    EXPECT_EQ(gPlant.hovered, nullptr);
+    const int closer[2] = {kOverSide[0], kOverSide[1] - 100};
+    touch(PointerEvent::Move, 2, closer, 70);
+    input.frame(200);  // the first finger, still since 50 ms, is not waited for
+    Camera expected;
+    for (int step = 0; step < 4; ++step) {
+        expected.move(0, 0, -0.5);
+    }
+    expected.pan(0, 50);
+    ASSERT_NE(expected.offsetY, Camera().offsetY);
+    EXPECT_DOUBLE_EQ(Camera::instance().offsetZ, expected.offsetZ);
+    EXPECT_DOUBLE_EQ(Camera::instance().offsetY, expected.offsetY);
+    // Apart to 400 pixels: in by eight steps from where the last step was.
+    const int far[2] = {kOverSide[0], kOverSide[1] - 400};
+    touch(PointerEvent::Move, 2, far, 210);
+    input.frame(320);
+    EXPECT_DOUBLE_EQ(Camera::instance().offsetZ, -10 - 4 * 0.5 + 8 * 0.5);
+    EXPECT_EQ(preorder(gPlant.roots).size(), 3u);
 }
 
 TEST_F(InputTest, MMutesAndUnmutesOnEveryScreen) {
