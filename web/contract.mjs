@@ -1,14 +1,15 @@
 // How the page and the game talk: every call and event between the page's
-// modules (web/*.mjs) and the game (the WebAssembly from the C++ in app/ and
-// audio/, and its JavaScript libraries: app/glut_web.js, app/GardenDisk_web.js,
-// audio/AudioOutput_web.js), in both directions. This is the one place that
-// lists them; a change to either side starts here.
+// modules (web/*.mjs, but the tools serve.mjs and screenshots.mjs) and the
+// game (the WebAssembly from the C++ in app/ and audio/, and its JavaScript
+// libraries: app/glut_web.js, app/GardenDisk_web.js, audio/AudioOutput_web.js),
+// in both directions. This is the one place that lists them; a change to
+// either side starts here.
 //
 // Emscripten's Module (window.Module) is the meeting point. The page makes
 // it (main.mjs) before the game's script runs, and the game's exports are
 // called on it, as Module._name(...).
 //
-// --- The page gives the game (Module's fields, set before vizidev.js runs) --
+// --- The page gives the game (Module's fields, set before vizidev.js runs) ---
 //   canvas                      the <canvas id="canvas">: the game's window; the
 //                               game's events for the page are dispatched on it
 //   preinitializedWebGLContext  the WebGL context main.mjs made while the page
@@ -22,7 +23,7 @@
 //   onRuntimeInitialized(), onAbort(what)
 //                               the game runs, or stopped (loader.mjs)
 //
-// --- The page calls the game (its exports) -----------------------------------
+// --- The page calls the game (its exports) ----------------------------------
 //   _vizidevPressKey(key)       a control that does what a key does; key: the
 //       key's character code. Called by controls.mjs: Continue (c), Zoom out
 //       (w), Zoom in (s), Mute (m), Photo (p).
@@ -44,7 +45,7 @@
 //       audio/AudioOutput_web.js as the game's script runs). Called by
 //       loader.mjs with the music.
 //
-// --- The game tells the page (events on the canvas) ---------------------------
+// --- The game tells the page (events on the canvas) -------------------------
 //   vizidevstate    detail {screen: 'title' | 'instructions' | 'playing',
 //                   canContinue: boolean, muted: boolean}; after each frame in
 //                   which one of them changed (app/main_web.cpp). Heard by
@@ -59,7 +60,7 @@
 //                   while after the first click or key (audio/AudioOutput_web.js).
 //                   Heard by sound.mjs, which says so under the game.
 //
-// --- The game's own script calls the game (its exports) -----------------------
+// --- The game's own script calls the game (its exports) ---------------------
 // These are no business of the page's modules; listed so that every export is.
 //   _vizidevPointer(id, kind, type, button, buttons, x, y, timeMs)
 //       every pointer event on the canvas, from app/glut_web.js: id the
@@ -75,16 +76,24 @@
 //                               the gardens kept in IndexedDB were read (again).
 //   _vizidevFileTaken(number)   another tab holds that garden's file.
 //       The last four from app/GardenDisk_web.js.
+//   _vizidevBatchesThroughEmulation(on)
+//       1 draws the sprite batches through Emscripten's emulation of the
+//       fixed pipeline, 0 straight through WebGL (the default). Called by
+//       the same-picture test's own program only (tests/web/PictureWays_web.cpp).
 //
-// --- What the game listens to on the page --------------------------------------
-//   keydown on window (Emscripten's GLUT; app/glut_web.js lets Tab, and Enter
-//   or Space on a button, reach the page); pointer events on the canvas and
-//   window (app/glut_web.js); the first pointerdown, pointerup, mousedown,
-//   keydown, touchend or click on window, which lets the sound out, and
-//   visibilitychange, which holds it (audio/AudioOutput_web.js); pagehide
-//   and visibilitychange, which save the garden.
+// --- What the game does on the page itself ----------------------------------
+//   Listens on window to keydown (Emscripten's GLUT; app/glut_web.js lets
+//   Tab, and Enter or Space on a button, reach the page) and to pointer
+//   events on the canvas and window (app/glut_web.js). Each pointerdown,
+//   pointerup, mousedown, keydown, touchend or click on window (capturing)
+//   lets the sound out: the first makes the output, later ones start it
+//   again where the browser held it; visibilitychange holds it while the
+//   page is hidden (audio/AudioOutput_web.js). visibilitychange and
+//   pagehide save the garden. A photo is downloaded through a link the game
+//   adds to the page's body and clicks, or handed to the share sheet
+//   (app/PhotoAlbum_web.cpp).
 //
-// --- Shared names outside Module ----------------------------------------------
+// --- Shared names outside Module --------------------------------------------
 //   Module.gardens.mounted      the gardens are read (app/GardenDisk_web.js; tests)
 //   localStorage 'vizidev-storage-refused'   '1' when the browser would not
 //       promise to keep the gardens: written by the game, read by gardens.mjs;
