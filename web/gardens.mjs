@@ -2,10 +2,12 @@
 // garden being played as a .garden file, the same format as the desktop
 // game's; Open a garden file (or a file dropped on the game) continues one as
 // a new garden of this browser. A file that is not a garden is named, with
-// what is wrong, on the page and on the console, and nothing changes.
-import { note } from './loader.mjs';
+// what is wrong, on the page and on the console, and nothing changes. The
+// buttons are wired in controls.mjs.
+import { STATE } from './contract.mjs';
+import { note } from './note.mjs';
 
-function saveToFile(Module) {
+export function saveToFile(Module) {
     const sizeAt = Module._malloc(4);
     const at = Module._vizidevGardenFile(sizeAt);
     const size = Module.HEAP32[sizeAt >> 2];
@@ -27,7 +29,7 @@ function saveToFile(Module) {
     note(`The garden is saved to the file ${name}.`);
 }
 
-async function openFile(Module, file) {
+export async function openFile(Module, file) {
     const bytes = new Uint8Array(await file.arrayBuffer());
     const at = Module._malloc(Math.max(1, bytes.length));
     Module.HEAPU8.set(bytes, at);
@@ -59,27 +61,7 @@ function sayOnceIfGardensMayGo(state) {
         'and so does adding the game to your home screen.');
 }
 
-export function wireGardens(Module) {
-    Module.canvas.addEventListener('vizidevstate', (event) => sayOnceIfGardensMayGo(event.detail));
-    const input = document.getElementById('garden-file');
-    const screen = document.getElementById('screen');
-    document.getElementById('save-garden').addEventListener('click', () => saveToFile(Module));
-    document.getElementById('open-garden').addEventListener('click', () => input.click());
-    input.addEventListener('change', () => {
-        if (input.files.length) openFile(Module, input.files[0]);
-        input.value = '';
-    });
-    screen.addEventListener('dragover', (event) => {
-        if (![...event.dataTransfer.types].includes('Files')) return;
-        event.preventDefault();
-        event.dataTransfer.dropEffect = 'copy';
-        screen.classList.add('dropping');
-    });
-    screen.addEventListener('dragleave', () => screen.classList.remove('dropping'));
-    screen.addEventListener('drop', (event) => {
-        screen.classList.remove('dropping');
-        if (!event.dataTransfer.files.length) return;
-        event.preventDefault();
-        openFile(Module, event.dataTransfer.files[0]);
-    });
+// Once the game runs: the title page's note about the storage.
+export function watchGardens(Module) {
+    Module.canvas.addEventListener(STATE, (event) => sayOnceIfGardensMayGo(event.detail));
 }

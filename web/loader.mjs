@@ -3,12 +3,11 @@
 // fails (the server's refusal, the network gone, a file cut off part-way)
 // ends in a plain message naming the file, with Try again, which fetches
 // what is still missing. The music comes after, once the title page shows.
+import { note, say } from './note.mjs';
+
 const progress = document.getElementById('progress');
 const status = document.getElementById('status');
 const loading = document.getElementById('loading');
-const notice = document.getElementById('notice');
-const noticeText = document.getElementById('notice-text');
-const noticeAgain = document.getElementById('notice-again');
 
 // The build's files, beside this page; the data package holds res/ but the
 // music, which no browser lets play before the first click anyway.
@@ -16,6 +15,19 @@ const SCRIPT = 'vizidev.js';
 const WASM = 'vizidev.wasm';
 const DATA = 'vizidev.data';
 const MUSIC = 'res/audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3';
+
+// A page that no service worker keeps fetches the game's three files at
+// once, beside its scripts; the downloads below then find them on the way.
+export function fetchEarly() {
+    for (const file of [SCRIPT, WASM, DATA]) {
+        const link = document.createElement('link');
+        link.rel = 'preload';
+        link.as = 'fetch';
+        link.crossOrigin = 'anonymous';
+        link.href = file;
+        document.head.appendChild(link);
+    }
+}
 
 class DownloadError extends Error {
     constructor(file, why) {
@@ -121,15 +133,6 @@ function runScript(bytes) {
     });
 }
 
-// Shows a line under the game that does not stop play, with Try again when
-// again is given.
-export function note(text, again) {
-    noticeText.textContent = text;
-    noticeAgain.hidden = !again;
-    noticeAgain.onclick = again;
-    notice.hidden = !text;
-}
-
 // The music, once the title page is on the screen.
 function fetchMusic(Module) {
     return new Promise((resolve) => {
@@ -151,12 +154,12 @@ function fetchMusic(Module) {
     });
 }
 
-// Loads and starts the game into Module; say(text, again) shows a failure.
+// Loads and starts the game into Module; a failure is said over the game.
 // newBuild: a promise, true when a newer build takes the page over (it
 // reloads): the game does not start once it has said so. Resolves once the
 // game runs, with music: a promise that the music has been fetched (or has
 // failed, which the page says); or null under a newer build.
-export function loadGame(Module, say, newBuild = Promise.resolve(false)) {
+export function loadGame(Module, newBuild = Promise.resolve(false)) {
     const have = {};
     Module.lateSounds = [`/${MUSIC}`];
     // Every other file the game would look for is beside the page.

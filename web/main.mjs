@@ -1,45 +1,38 @@
-// The page's start: checks what the browser must have, sets up the canvas and
-// Emscripten's Module, then loads the game (loader.mjs), keeps it for offline
-// play (offline.mjs) and wires the gardens' buttons (gardens.mjs).
-//
-// The game and the page talk through a few named functions and events:
-//   page to game: _vizidevPressKey(key), _vizidevPageHidden(),
-//     _vizidevGardenFile(sizePtr), _vizidevGardenName(), _vizidevOpenGarden(data, size);
-//   game to page: Module.print and printErr (the console lines), Module.audioOutput
-//     (arrive: a late sound file), Module.lateSounds (which files come late), and
-//     events on the canvas: vizidevstate (the screen, Continue, Mute),
-//     vizidevcutting (a finger's cut), vizidevnosound (the sound output never started).
-import { loadGame, note } from './loader.mjs';
-import { takeUpNewBuild, keepForOffline } from './offline.mjs';
-import { wireGardens } from './gardens.mjs';
+// The page's start, its one script (index.html loads it, and blocks its
+// first paint until it has run): the game's WebGL context and the first
+// downloads go out at once, the page is laid out and its controls wired;
+// then the checks of what the browser must have, Emscripten's Module, and
+// the game loaded (loader.mjs) and kept for offline play (offline.mjs).
+// What passes between the page and the game is listed in contract.mjs.
+import { say } from './note.mjs';
+import { fetchEarly, loadGame } from './loader.mjs';
+import { checkForNewBuild, takeUpNewBuild, keepForOffline } from './offline.mjs';
+import { layOut } from './layout.mjs';
+import { wireControls, wireGardenControls } from './controls.mjs';
+import { watchGardens } from './gardens.mjs';
+import { watchSound } from './sound.mjs';
 
 const canvas = document.getElementById('canvas');
-const loading = document.getElementById('loading');
-const message = document.getElementById('message');
-const messageText = document.getElementById('message-text');
-const tryAgain = document.getElementById('try-again');
 
-// Covers the game with a plain message; with again, a Try again button that calls it.
-export function say(text, again) {
-    loading.hidden = true;
-    messageText.textContent = text;
-    tryAgain.hidden = !again;
-    tryAgain.onclick = again ? () => {
-        message.hidden = true;
-        loading.hidden = false;
-        again();
-    } : null;
-    message.hidden = false;
-    if (again) tryAgain.focus();
+// The game's WebGL context, with the attributes its GLUT window asks for (no
+// alpha, no antialiasing, a depth buffer, no stencil): the game takes it up
+// instead of making one, as making a context takes a software renderer a
+// good part of a second. Null without WebGL or WebAssembly, and then nothing
+// is fetched.
+function makeContext() {
+    try {
+        if (typeof WebAssembly === 'object' && window.WebGLRenderingContext) {
+            return canvas.getContext('webgl', { alpha: false, antialias: false, depth: true, stencil: false });
+        }
+    } catch (e) {}
+    return null;
 }
 
-async function start() {
+async function start(context, updateCheck) {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
         say('The Vizidev needs WebAssembly, which this browser does not have or has turned off.');
         return;
     }
-    // Made while the page loaded (index.html).
-    const context = window.vizidevContext;
     if (!context) {
         say('The Vizidev needs WebGL, which this browser does not have or has turned off.');
         return;
@@ -50,9 +43,7 @@ async function start() {
         event.preventDefault();
         say('The browser took the graphics away from the page (WebGL context lost). Reload to play again.');
     });
-    canvas.addEventListener('vizidevnosound', () => {
-        note('No sound: this browser has not started its sound output. The game plays on without it.');
-    });
+    watchSound(canvas);
 
     window.Module = {
         canvas,
@@ -67,14 +58,22 @@ async function start() {
     // game does not wait for the check past its own files.
     let running = false;
     const game = document.getElementById('game');
-    const newBuild = takeUpNewBuild(window.vizidevUpdateCheck,
-                                    () => !running || (game.dataset.screen || 'title') === 'title');
-    const started = await loadGame(window.Module, say, newBuild);
+    const newBuild = takeUpNewBuild(updateCheck, () => !running || (game.dataset.screen || 'title') === 'title');
+    const started = await loadGame(window.Module, newBuild);
     if (!started) return;
     running = true;
-    wireGardens(window.Module);
+    watchGardens(window.Module);
+    wireGardenControls(window.Module);
     await started.music;
     keepForOffline();
 }
 
-start();
+// What the game needs goes out first, before the page is laid out and shown.
+// A page that the service worker keeps reads the build from its cache and
+// checks for a newer build; any other fetches the game's three files at once.
+const context = makeContext();
+const updateCheck = context ? checkForNewBuild() : null;
+if (context && !updateCheck) fetchEarly();
+layOut();
+wireControls();
+start(context, updateCheck);

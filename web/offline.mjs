@@ -1,7 +1,8 @@
-// Install and offline: the service worker (sw.js) keeps every file of one
-// build, so that the game starts with the network down and can be added to a
-// home screen. A newer build found online is taken up while the title page
-// shows.
+// Install, offline and updates: the service worker (sw.js) keeps every file
+// of one build, so that the game starts with the network down and can be
+// added to a home screen. A page that the worker keeps checks for a newer
+// build as it loads (checkForNewBuild); one found online is taken up while
+// the title page shows (takeUpNewBuild).
 
 // The game does not wait for the check, which only decides whether the title
 // page reloads: a slow network or a busy machine may take its time.
@@ -12,8 +13,19 @@ const BROWSER_CHECK_MS = 5000;
 // How the last check went, for the page's tests and whoever looks: checking,
 // current, later (a newer build waits for the next visit), reloading, or
 // failed: why.
-function note(state) {
+function report(state) {
     window.vizidevUpdate = state;
+}
+
+// Begins the check for a newer build, on a page that the worker keeps (which
+// reads the build from its cache, loader.mjs): a promise of the registration,
+// updated, or of null where the check fails. Null on any other page.
+export function checkForNewBuild() {
+    if (!('serviceWorker' in navigator && navigator.serviceWorker.controller)) return null;
+    return navigator.serviceWorker.getRegistration().then((registration) => {
+        if (!registration || registration.waiting || registration.installing) return registration || null;
+        return registration.update().then(() => registration);
+    }).catch(() => null);
 }
 
 function within(ms, promise, what) {
@@ -36,17 +48,16 @@ function installed(worker) {
 }
 
 // Resolves true when a newer build has taken over and the page reloads under
-// it; false when this build is the one to run. check: the page's own early
-// check for a newer build (index.html), a promise of the registration updated
-// or null. mayReload: whether the page may reload now; when not, the newer
-// build waits, and the next visit takes it up at once.
+// it; false when this build is the one to run. check: what checkForNewBuild
+// answered as the page loaded. mayReload: whether the page may reload now;
+// when not, the newer build waits, and the next visit takes it up at once.
 export async function takeUpNewBuild(check, mayReload = () => true) {
     if (!check) return false;  // no worker keeps this page yet
-    note('checking');
+    report('checking');
     try {
         const registration = await within(UPDATE_CHECK_MS, check, 'the server');
         if (!registration) {
-            note('failed: no answer from the server');
+            report('failed: no answer from the server');
             return false;
         }
         // The browser's own check, begun with the visit, can be the one that
@@ -59,14 +70,14 @@ export async function takeUpNewBuild(check, mayReload = () => true) {
         // half-way) leaves this build in place.
         const next = registration.waiting || (await installed(registration.installing));
         if (!next || next === navigator.serviceWorker.controller) {
-            note('current');
+            report('current');
             return false;
         }
         if (!mayReload()) {
-            note('later');
+            report('later');
             return false;
         }
-        note('reloading');
+        report('reloading');
         const changed = new Promise((resolve) =>
             navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
         next.postMessage('take over');
@@ -74,13 +85,13 @@ export async function takeUpNewBuild(check, mayReload = () => true) {
         // a busy machine can take a while over: wait, then ask again.
         await changed;
         if (!mayReload()) {
-            note('later');
+            report('later');
             return false;
         }
         location.reload();
         return true;
     } catch (e) {
-        note(`failed: ${e.message}`);  // offline, or the check was too slow: this build plays
+        report(`failed: ${e.message}`);  // offline, or the check was too slow: this build plays
         return false;
     }
 }

@@ -1,0 +1,114 @@
+// How the page and the game talk: every call and event between the page's
+// modules (web/*.mjs, but the tools serve.mjs and screenshots.mjs) and the
+// game (the WebAssembly from the C++ in app/ and audio/, and its JavaScript
+// libraries: app/glut_web.js, app/GardenDisk_web.js, audio/AudioOutput_web.js),
+// in both directions. This is the one place that lists them; a change to
+// either side starts here.
+//
+// Emscripten's Module (window.Module) is the meeting point. The page makes
+// it (main.mjs) before the game's script runs, and the game's exports are
+// called on it, as Module._name(...).
+//
+// --- The page gives the game (Module's fields, set before vizidev.js runs) ---
+//   canvas                      the <canvas id="canvas">: the game's window; the
+//                               game's events for the page are dispatched on it
+//   preinitializedWebGLContext  the WebGL context main.mjs made while the page
+//                               loaded (-sGL_PREINITIALIZED_CONTEXT)
+//   print(text), printErr(text) the game's console lines (main.mjs)
+//   locateFile(path)            where the game's other files are (loader.mjs)
+//   wasmBinary, getPreloadedPackage(name)
+//                               the WebAssembly and data already fetched (loader.mjs)
+//   lateSounds                  sound files not in the data, which the page
+//                               fetches later (loader.mjs): ['/res/audio/...mp3']
+//   onRuntimeInitialized(), onAbort(what)
+//                               the game runs, or stopped (loader.mjs)
+//
+// --- The page calls the game (its exports) ----------------------------------
+//   _vizidevPressKey(key)       a control that does what a key does; key: the
+//       key's character code. Called by controls.mjs: Continue (c), Zoom out
+//       (w), Zoom in (s), Mute (m), Photo (p).
+//   _vizidevGardenFile(sizePtr) -> bytesPtr
+//       Save garden: the garden being played as a .garden file's bytes, their
+//       count written as an int32 at sizePtr; 0 (count 0) before a garden is
+//       begun or continued. Valid until the next call. Called by gardens.mjs.
+//   _vizidevGardenName() -> namePtr
+//       the UTF-8 name that file is offered under ("" when there is none).
+//       Called by gardens.mjs.
+//   _vizidevOpenGarden(dataPtr, size) -> problemPtr
+//       Open garden: a file's bytes go on as a new garden of this browser;
+//       "" or, when they are not a garden, what is wrong, and nothing changed.
+//       Called by gardens.mjs.
+//   _malloc(size), _free(ptr), UTF8ToString(ptr), HEAPU8, HEAP32
+//       Emscripten's, for the bytes above. Used by gardens.mjs.
+//   audioOutput.arrive(path, bytes) -> Promise<decoded: boolean>
+//       a late sound file's bytes (Module.audioOutput, set by
+//       audio/AudioOutput_web.js as the game's script runs). Called by
+//       loader.mjs with the music.
+//
+// --- The game tells the page (events on the canvas) -------------------------
+//   vizidevstate    detail {screen: 'title' | 'instructions' | 'playing',
+//                   canContinue: boolean, muted: boolean}; after each frame in
+//                   which one of them changed (app/main_web.cpp). Heard by
+//                   controls.mjs (the Continue and Mute buttons, and #game's
+//                   data-screen, by which main.mjs knows whether a newer
+//                   build may reload the page) and gardens.mjs (the title
+//                   page's storage note).
+//   vizidevcutting  detail true when a finger held still turns to cutting,
+//                   false when that ends (the game's touch gestures). Heard by
+//                   controls.mjs (the red rim, "Cutting", a short vibration).
+//   vizidevnosound  no detail; once, when the sound output has not started a
+//                   while after the first click or key (audio/AudioOutput_web.js).
+//                   Heard by sound.mjs, which says so under the game.
+//
+// --- The game's own script calls the game (its exports) ---------------------
+// These are no business of the page's modules; listed so that every export is.
+//   _vizidevPointer(id, kind, type, button, buttons, x, y, timeMs)
+//       every pointer event on the canvas, from app/glut_web.js: id the
+//       pointer's; kind mouse, pen or touch; type down, move, up or cancel
+//       (each a number, named beside the export in app/main_web.cpp); button
+//       and buttons as in Pointer Events; x, y in the canvas's own pixels;
+//       timeMs the event's time stamp. The game turns fingers into gestures.
+//   _vizidevPageHidden()        the page was hidden (visibilitychange; app/main_web.cpp):
+//                               the garden is saved. The browser tests call it too.
+//   _vizidevGardenLeaving()     the page unloads (pagehide): the garden is saved
+//                               and kept for the next visit.
+//   _vizidevGardensRead(), _vizidevGardensRefreshed()
+//                               the gardens kept in IndexedDB were read (again).
+//   _vizidevFileTaken(number)   another tab holds that garden's file.
+//       The last four from app/GardenDisk_web.js.
+//   _vizidevBatchesThroughEmulation(on)
+//       1 draws the sprite batches through Emscripten's emulation of the
+//       fixed pipeline, 0 straight through WebGL (the default). Called by
+//       the same-picture test's own program only (tests/web/PictureWays_web.cpp).
+//
+// --- What the game does on the page itself ----------------------------------
+//   Listens on window to keydown (Emscripten's GLUT; app/glut_web.js lets
+//   Tab, and Enter or Space on a button, reach the page) and to pointer
+//   events on the canvas and window (app/glut_web.js). Each pointerdown,
+//   pointerup, mousedown, keydown, touchend or click on window (capturing)
+//   lets the sound out: the first makes the output, later ones start it
+//   again where the browser held it; visibilitychange holds it while the
+//   page is hidden (audio/AudioOutput_web.js). visibilitychange and
+//   pagehide save the garden. A photo is downloaded through a link the game
+//   adds to the page's body and clicks, or handed to the share sheet
+//   (app/PhotoAlbum_web.cpp).
+//
+// --- Shared names outside Module --------------------------------------------
+//   Module.gardens.mounted      the gardens are read (app/GardenDisk_web.js; tests)
+//   localStorage 'vizidev-storage-refused'   '1' when the browser would not
+//       promise to keep the gardens: written by the game, read by gardens.mjs;
+//       'vizidev-storage-note-said' (gardens.mjs), 'vizidev-muted' and
+//       'vizidev-unsaved PATH' (the game's own).
+//   window.vizidevUpdate        how the check for a newer build went (offline.mjs;
+//                               for the tests and whoever looks)
+
+// The events' names, as the page's modules listen for them.
+export const STATE = 'vizidevstate';
+export const CUTTING = 'vizidevcutting';
+export const NO_SOUND = 'vizidevnosound';
+
+// A control that does what key (a one-letter string) does; nothing before
+// the game runs.
+export function pressKey(key) {
+    if (window.Module && Module._vizidevPressKey) Module._vizidevPressKey(key.charCodeAt(0));
+}

@@ -1,0 +1,33 @@
+// What the page says to the player, in one of two places: a line under the
+// game that does not stop play (note), or a message that covers the game
+// (say). Every module says things through these.
+const loading = document.getElementById('loading');
+const message = document.getElementById('message');
+const messageText = document.getElementById('message-text');
+const tryAgain = document.getElementById('try-again');
+const notice = document.getElementById('notice');
+const noticeText = document.getElementById('notice-text');
+const noticeAgain = document.getElementById('notice-again');
+
+// Shows a line under the game that does not stop play, with Try again when
+// again is given; an empty text takes the line away.
+export function note(text, again) {
+    noticeText.textContent = text;
+    noticeAgain.hidden = !again;
+    noticeAgain.onclick = again;
+    notice.hidden = !text;
+}
+
+// Covers the game with a plain message; with again, a Try again button that calls it.
+export function say(text, again) {
+    loading.hidden = true;
+    messageText.textContent = text;
+    tryAgain.hidden = !again;
+    tryAgain.onclick = again ? () => {
+        message.hidden = true;
+        loading.hidden = false;
+        again();
+    } : null;
+    message.hidden = false;
+    if (again) tryAgain.focus();
+}
