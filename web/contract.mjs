@@ -62,12 +62,14 @@
 //
 // --- The game's own script calls the game (its exports) ---------------------
 // These are no business of the page's modules; listed so that every export is.
-//   _vizidevPointer(id, kind, type, button, buttons, x, y, timeMs)
-//       every pointer event on the canvas, from app/glut_web.js: id the
-//       pointer's; kind mouse, pen or touch; type down, move, up or cancel
-//       (each a number, named beside the export in app/main_web.cpp); button
-//       and buttons as in Pointer Events; x, y in the canvas's own pixels;
-//       timeMs the event's time stamp. The game turns fingers into gestures.
+//   _vizidevPointer(id, kind, type, button, buttons, x, y, scale, timeMs, overCanvas)
+//       every pointer event, from app/glut_web.js: id the pointer's; kind 0
+//       mouse, 1 pen, 2 touch; type 0 down, 1 move, 2 up, 3 cancel
+//       (view/Gestures.h); button and buttons as in Pointer Events; x, y in
+//       the canvas's own pixels, unrounded; scale the canvas's pixels to a
+//       CSS pixel; timeMs the event's time stamp; overCanvas 1 when the
+//       event's target is the canvas. Returns 1 when the browser's default
+//       is to be prevented. The game turns fingers into gestures.
 //   _vizidevPageHidden()        the page was hidden (visibilitychange; app/main_web.cpp):
 //                               the garden is saved. The browser tests call it too.
 //   _vizidevGardenLeaving()     the page unloads (pagehide): the garden is saved
