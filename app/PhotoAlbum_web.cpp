@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "app/Garden.h"
+#include "app/Photo.h"
 #include "app/PhotoAlbum.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "plant/Stem.h"
+class Stem;
 
 // Pushed last to first, so the first child comes off the stack first.
 inline void pushChildren(std::vector<Stem*>& stack, const std::vector<Stem*>& children) {
@@ -18,11 +18,13 @@ inline void pushChildren(std::vector<Stem*>& stack, const std::vector<Stem*>& ch
 // children are read after the visit, so shoots it adds are walked too; where
 // visit returns false the walk does not descend. Each walk has a stack of its
 // own, so a walk may start inside another (a destructor during a prune).
-template <typename Visit>
-void walkPreorder(Stem& root, Visit visit) {
-    std::vector<Stem*> stack{&root};
+// Node is Stem: a template, so that this header needs only Stem's name and
+// Stem.cpp can walk its own tree.
+template <typename Node, typename Visit>
+void walkPreorder(Node& root, Visit visit) {
+    std::vector<Node*> stack{&root};
     while (!stack.empty()) {
-        Stem* stem = stack.back();
+        Node* stem = stack.back();
         stack.pop_back();
         if (visit(*stem)) {
             pushChildren(stack, stem->children);
