@@ -31,16 +31,6 @@ time_t fixedClock() {
     return gNow;
 }
 
-// Every name in a folder, sorted.
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const std::vector<uint8_t> kNotOurs = {'n', 'o', 't', ' ', 'o', 'u', 'r', 's'};
 
 class GardenKeeping : public ::testing::Test {
