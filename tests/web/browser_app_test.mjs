@@ -432,8 +432,9 @@ async function openGardenFile(page, carried) {
         report.seen = await visibleText(page, 'notice');
         return report.seen && report.seen.includes('damaged.garden') && /checksum|damaged/.test(report.seen);
     }, 5000);
-    consoleLines.some((l) => l.includes('Cannot open the garden file damaged.garden')) ||
-        fail('no console line for the damaged file');
+    // WebKitGTK's console reaches the test a moment after the page shows it.
+    await poll('no console line for the damaged file', async () =>
+        consoleLines.some((l) => l.includes('Cannot open the garden file damaged.garden')), 5000);
     await sleep(500);
     JSON.stringify(await gardens(page)) === before || fail('the gardens changed');
     showsSky(await canvasShot(page)) || fail('the title page no longer shows');
