@@ -816,8 +816,20 @@ class WebKitPage {
             await xdotool('mousemove', px, py);
             this.position = { x: px, y: py };
             if (this.instrumented && this.inside(px, py)) {
-                await this.waitForReport(since, (r) => r.kind === 'pointer' && r.x === px && r.y === py, POINTER_MS,
-                    `mouse.move(${x}, ${y}): the page saw no pointer at (${px}, ${py}) in ${POINTER_MS / 1000} s`);
+                const seen = (r) => r.kind === 'pointer' && r.x === px && r.y === py;
+                const message = `mouse.move(${x}, ${y}): the page saw no pointer at (${px}, ${py}) in ${POINTER_MS / 1000} s`;
+                try {
+                    await this.waitForReport(since, seen, POINTER_MS, message);
+                } catch (e) {
+                    // A downloads bar that came during the move shifted the
+                    // page under the pointer: once the window is put back,
+                    // the pointer is moved there again.
+                    await this.fixing;
+                    const again = this.reports.length;
+                    await xdotool('mousemove', px + 1, py);
+                    await xdotool('mousemove', px, py);
+                    await this.waitForReport(again, seen, POINTER_MS, message);
+                }
             } else {
                 await sleep(20);
             }
