@@ -100,17 +100,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vizidevPressKey(int key) {
 extern "C" EMSCRIPTEN_KEEPALIVE int vizidevPointer(int id, int kind, int type, int button,
                                                    int buttons, double x, double y, double scale,
                                                    double time, int overCanvas) {
-    PointerEvent event;
-    event.id = id;
-    event.kind = static_cast<PointerEvent::Kind>(kind);
-    event.type = static_cast<PointerEvent::Type>(type);
-    event.button = button;
-    event.buttons = buttons;
-    event.x = x;
-    event.y = y;
-    event.scale = scale;
-    event.time = time;
-    event.overCanvas = overCanvas != 0;
+    const PointerEvent event{id,
+                             static_cast<PointerEvent::Kind>(kind),
+                             static_cast<PointerEvent::Type>(type),
+                             button,
+                             buttons,
+                             x,
+                             y,
+                             scale,
+                             time,
+                             overCanvas != 0};
     return InputController::instance().pointer(event) ? 1 : 0;
 }
 

@@ -24,6 +24,7 @@
 #include <map>
 #include <vector>
 
+// Made with braces in the order of its fields (app/main_web.cpp, the tests).
 struct PointerEvent {
     enum Kind { Mouse, Pen, Touch };
     enum Type { Down, Move, Up, Cancel };

@@ -63,31 +63,14 @@ GestureAction cutting(bool on) {
 // --- what goes in -----------------------------------------------------------
 
 PointerEvent finger(Type type, int id, double x, double y, double time, double scale = 1) {
-    PointerEvent e;
-    e.id = id;
-    e.kind = PointerEvent::Touch;
-    e.type = type;
-    e.button = type == kMove ? -1 : 0;
-    e.buttons = type == kUp ? 0 : 1;
-    e.x = x;
-    e.y = y;
-    e.scale = scale;
-    e.time = time;
-    return e;
+    return {
+        id,  PointerEvent::Touch, type, type == kMove ? -1 : 0, type == kUp ? 0 : 1, x, y, scale,
+        time};
 }
 
 PointerEvent mouse(Type type, int button, int buttons, double x, double y, bool overCanvas = true,
                    PointerEvent::Kind kind = PointerEvent::Mouse) {
-    PointerEvent e;
-    e.id = 1;
-    e.kind = kind;
-    e.type = type;
-    e.button = button;
-    e.buttons = buttons;
-    e.x = x;
-    e.y = y;
-    e.overCanvas = overCanvas;
-    return e;
+    return {1, kind, type, button, buttons, x, y, 1, 0, overCanvas};
 }
 
 struct Step {
