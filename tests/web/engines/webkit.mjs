@@ -481,15 +481,10 @@ class WebKitPage {
         let offset = null;
         end = Date.now() + 5000;
         for (let step = 0; !offset; ++step) {
-            await xdotool('mousemove', probe.x + (step % 2), probe.y);
-            await sleep(50);
-            const moves = await this.peek('__vizidevMoves');
-            if (moves.length) {
-                const [cx, cy] = moves[moves.length - 1];
-                offset = { x: probe.x + (step % 2) - at.x - cx, y: probe.y - at.y - cy };
-            } else if (Date.now() > end) {
-                throw new Error('newPage: a real pointer over MiniBrowser\'s window shows no mousemove in the page');
-            }
+            const x = probe.x + (step % 2);
+            const seen = await this.pointerSeen(x, probe.y);
+            if (seen) offset = { x: x - at.x - seen[0], y: probe.y - at.y - seen[1] };
+            else if (Date.now() > end) throw new Error('newPage: a real pointer over MiniBrowser\'s window shows no mousemove in the page');
         }
         await xdotool('windowmove', this.window, -offset.x, -offset.y);
         // The pointer waits outside the viewport, where the page sees nothing of it.
@@ -500,22 +495,37 @@ class WebKitPage {
 
     // The viewport's corner is the screen's: a real pointer at (3, 4) shows there.
     async checkCorner() {
-        await this.peek('window.__vizidevMoves = []');
         const end = Date.now() + 5000;
         for (let step = 0; ; ++step) {
-            await xdotool('mousemove', 3 + (step % 2), 4);
-            await sleep(50);
-            const moves = await this.peek('__vizidevMoves');
-            if (moves.length) {
-                const [x, y] = moves[moves.length - 1];
-                if (x !== 3 + (step % 2) || y !== 4) {
-                    throw new Error(`newPage: the screen's point (${3 + (step % 2)}, 4) shows at (${x}, ${y}) in the page`);
+            const x = 3 + (step % 2);
+            const seen = await this.pointerSeen(x, 4);
+            if (seen) {
+                if (seen[0] !== x || seen[1] !== 4) {
+                    throw new Error(`newPage: the screen's point (${x}, 4) shows at (${seen[0]}, ${seen[1]}) in the page`);
                 }
                 break;
             }
             if (Date.now() > end) throw new Error('newPage: the window moved, and the page sees no real pointer');
         }
         await xdotool('mousemove', this.screen.width - 1, this.screen.height - 1);
+    }
+
+    // Moves the real pointer to the screen's (x, y) and gives where the page
+    // saw it last, or null when it saw nothing. Moves arrive in order, so once
+    // one has come, the last after a short settle is this one's, not a late
+    // move from an earlier call (on a loaded machine one can lag 50 ms).
+    async pointerSeen(x, y) {
+        await this.peek('window.__vizidevMoves = []');
+        await xdotool('mousemove', x, y);
+        const end = Date.now() + 500;
+        while (Date.now() < end) {
+            await sleep(50);
+            if ((await this.peek('__vizidevMoves.length')) === 0) continue;
+            await sleep(150);
+            const moves = await this.peek('__vizidevMoves');
+            return moves[moves.length - 1];
+        }
+        return null;
     }
 
     async close() {
