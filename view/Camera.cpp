@@ -1,19 +1,19 @@
 #include "view/Camera.h"
 
 #include <GL/glu.h>
-#include <GL/glut.h>
 
 #include <cmath>
 
 #include "plant/Angles.h"
 #include "plant/World.h"
+#include "view/WindowSize.h"
 
 namespace {
-constexpr int kWindowSize = 800;  // px, the only size the window may have
 constexpr double kEdgeBandFraction = 0.2;
 constexpr double kEdgeScrollSpeed = 4.0 * 6.0;  // world units per second at the very edge
 constexpr double kNear = 0.001;                 // world units from the eye
 constexpr double kFar = 20.0;
+constexpr double kPi = 3.14159265358979323846;
 }  // namespace
 
 Camera& Camera::instance() {
@@ -22,14 +22,12 @@ Camera& Camera::instance() {
 }
 
 void Camera::reshape(int width, int height) {
-    if (width != kWindowSize || height != kWindowSize) {
-        // GLUT reports the restored size through another reshape.
-        glutReshapeWindow(kWindowSize, kWindowSize);
+    if (!acceptWindowSize(width, height)) {
         return;
     }
-    windowWidth = kWindowSize;
-    windowHeight = kWindowSize;
-    glViewport(0, 0, kWindowSize, kWindowSize);
+    windowWidth = width;
+    windowHeight = height;
+    glViewport(0, 0, width, height);
     projectWhole();
     glLoadIdentity();
     glTranslatef(static_cast<float>(offsetX), static_cast<float>(offsetY),
@@ -40,24 +38,45 @@ void Camera::projectWhole() {
     tileColumn = 0;
     tileRow = 0;
     tiles = 1;
+    // The field of view spans the window's shorter side: a tall window sees
+    // more sky and soil, a wide one more of either side, never a stretch.
+    const double aspect = static_cast<double>(windowWidth) / windowHeight;
+    const double fovY =
+        aspect >= 1 ? fieldOfView
+                    : 2 * std::atan(std::tan(fieldOfView * 0.5 * kPi / 180) / aspect) * 180 / kPi;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(fieldOfView, 1.0, kNear, kFar);
+    gluPerspective(fovY, aspect, kNear, kFar);
     glMatrixMode(GL_MODELVIEW);
 }
 
+double Camera::spanX() const {
+    return windowWidth > windowHeight ? static_cast<double>(windowWidth) / windowHeight : 1.0;
+}
+
+double Camera::spanY() const {
+    return windowHeight > windowWidth ? static_cast<double>(windowHeight) / windowWidth : 1.0;
+}
+
+double Camera::pixelsPerHalfExtent() const {
+    return (windowWidth < windowHeight ? windowWidth : windowHeight) / 2.0;
+}
+
 void Camera::projectTile(int column, int row, int tiles) {
-    // The whole view's frustum at the near plane is [-half, half] both ways
-    // (a square window); a tile takes its share of it.
+    // The whole view's frustum at the near plane is [-half, half] across the
+    // shorter side, longer across the other; a tile takes its share of it.
     const double half = kNear * std::tan(degToRad(static_cast<float>(fieldOfView * 0.5)));
-    const double step = 2 * half / tiles;
+    const double halfX = half * spanX();
+    const double halfY = half * spanY();
+    const double stepX = 2 * halfX / tiles;
+    const double stepY = 2 * halfY / tiles;
     tileColumn = column;
     tileRow = row;
     this->tiles = tiles;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glFrustum(-half + column * step, -half + (column + 1) * step, -half + row * step,
-              -half + (row + 1) * step, kNear, kFar);
+    glFrustum(-halfX + column * stepX, -halfX + (column + 1) * stepX, -halfY + row * stepY,
+              -halfY + (row + 1) * stepY, kNear, kFar);
     glMatrixMode(GL_MODELVIEW);
 }
 
@@ -70,13 +89,14 @@ void Camera::apply() {
 void Camera::clipTransform(double clip[16]) const {
     // The frustum of the part of the window being drawn (all of it unless a
     // tile is), times the translation apply makes in single precision. For
-    // the whole window this is gluPerspective with an aspect of 1.
-    const double half = kNear * std::tan(fieldOfView * 0.5 * 3.14159265358979323846 / 180);
-    const double step = 2 * half / tiles;
-    const double left = -half + tileColumn * step;
-    const double right = left + step;
-    const double bottom = -half + tileRow * step;
-    const double top = bottom + step;
+    // the whole window this is reshape's gluPerspective.
+    const double half = kNear * std::tan(fieldOfView * 0.5 * kPi / 180);
+    const double stepX = 2 * half * spanX() / tiles;
+    const double stepY = 2 * half * spanY() / tiles;
+    const double left = -half * spanX() + tileColumn * stepX;
+    const double right = left + stepX;
+    const double bottom = -half * spanY() + tileRow * stepY;
+    const double top = bottom + stepY;
     const double sx = 2 * kNear / (right - left);
     const double sy = 2 * kNear / (top - bottom);
     const double ox = (right + left) / (right - left);
@@ -116,25 +136,31 @@ void Camera::scroll(float dt) {
 }
 
 void Camera::pan(double dx, double dy) {
-    // Half the window's height spans the half extent, on both axes.
-    const double unitsPerPixel = halfExtent() / (windowHeight / 2);
+    // Half the window's shorter side spans the half extent, on both axes.
+    const double unitsPerPixel = halfExtent() / pixelsPerHalfExtent();
     clampCentre(-(offsetX + dx * unitsPerPixel), -(offsetY - dy * unitsPerPixel));
 }
 
 void Camera::clampCentre(double cx, double cy) {
     const float h = static_cast<float>(halfExtent());
+    // A square window sees h both ways; a longer side sees more, and may see
+    // beyond the world, where the view is centred on it.
+    const double hx = h * spanX();
+    const double hy = h * spanY();
     const World& world = World::instance();
-    if (world.right - world.left < 2.0 * h) {
+    if (world.right - world.left < 2.0 * hx) {
         cx = (world.right + world.left) * 0.5;
-    } else if (cx > world.right - h) {
-        cx = world.right - h;
-    } else if (cx < world.left + h) {
-        cx = world.left + h;
+    } else if (cx > world.right - hx) {
+        cx = world.right - hx;
+    } else if (cx < world.left + hx) {
+        cx = world.left + hx;
     }
-    if (cy > world.top - h) {
-        cy = world.top - h;
-    } else if (cy < world.bottom + h) {
-        cy = world.bottom + h;
+    if (world.top - world.bottom < 2.0 * hy) {
+        cy = (world.top + world.bottom) * 0.5;
+    } else if (cy > world.top - hy) {
+        cy = world.top - hy;
+    } else if (cy < world.bottom + hy) {
+        cy = world.bottom + hy;
     }
     offsetX = -cx;
     offsetY = -cy;
@@ -177,9 +203,10 @@ void Camera::worldAt(double x, double y, float& worldX, float& worldY) const {
 
     const float cx = static_cast<float>(x - width / 2);
     const float cy = static_cast<float>(y - height / 2);
-    // Both axes over half the height, y flipped so that up is positive.
-    const float nx = cx / (height / 2);
-    const float ny = -cy / (height / 2);
+    // Both axes over half the shorter side, y flipped so that up is positive.
+    const float half = static_cast<float>(pixelsPerHalfExtent());
+    const float nx = cx / half;
+    const float ny = -cy / half;
     const double h = halfExtent();
     worldX = static_cast<float>(h * nx - offsetX);
     worldY = static_cast<float>(h * ny - offsetY);

@@ -1,4 +1,5 @@
-// The one view onto the world: fixed viewport, perspective, pan and zoom.
+// The one view onto the world: the window's viewport, perspective, pan and
+// zoom. The half extent spans half the window's shorter side.
 #pragma once
 
 class Camera {
@@ -18,7 +19,12 @@ class Camera {
     // from the camera's own fields.
     void clipTransform(double clip[16]) const;
     void move(double dx, double dy, double dz);
+    // Half the world seen across the window's shorter side.
     double halfExtent() const;
+    // How much more than halfExtent each axis sees: 1 for the shorter side
+    // (both, in a square window), the sides' ratio for the longer.
+    double spanX() const;
+    double spanY() const;
     double getOffsetX() const { return offsetX; }
     double getOffsetY() const { return offsetY; }
     void scroll(float dt);
@@ -32,7 +38,7 @@ class Camera {
     void worldAt(double x, double y, float& worldX, float& worldY) const;
 
     // 800 by 800 from the start, so a pointer event before the first reshape
-    // maps as every later one does.
+    // maps as every later one does on the desktop.
     int windowWidth = 800;    // px
     int windowHeight = 800;   // px
     double fieldOfView = 90;  // degrees, vertical
@@ -49,6 +55,8 @@ class Camera {
     int tileRow = 0;
     int tiles = 1;
 
+    // Window pixels across the half extent: half the shorter side.
+    double pixelsPerHalfExtent() const;
     // Sets the view centre to (cx, cy), held inside the world's bounds.
     void clampCentre(double cx, double cy);
 };

@@ -156,6 +156,113 @@ TEST_F(CameraTest, PanStopsWhereScrollingStops) {
     }
 }
 
+// A browser's canvas may have any shape: the shorter side spans the half
+// extent both ways, the longer sees more, and nothing is stretched.
+struct Aspect {
+    const char* name;
+    int width, height;  // px
+};
+const Aspect kAspects[] = {
+    {"square", 800, 800}, {"upright phone", 1170, 2532}, {"sideways phone", 2532, 1170}};
+
+TEST_F(CameraTest, AtAnyAspectTheViewStaysInTheWorldOrCentredOnIt) {
+    for (const Aspect& aspect : kAspects) {
+        SCOPED_TRACE(aspect.name);
+        for (double zoom : {-40.0, -6.0, 0.0, 9.0}) {
+            // Scrolled hard towards each corner, and not at all.
+            for (int corner = 0; corner < 5; ++corner) {
+                Camera view;
+                view.windowWidth = aspect.width;
+                view.windowHeight = aspect.height;
+                view.move(0, 0, zoom);
+                view.scrollVelocityX = corner == 4 ? 0 : (corner % 2 ? 1e4f : -1e4f);
+                view.scrollVelocityY = corner == 4 ? 0 : (corner / 2 ? 1e4f : -1e4f);
+                view.scroll(1);
+                const double hx = view.halfExtent() * view.spanX();
+                const double hy = view.halfExtent() * view.spanY();
+                // Each side of the view spans its pixels at one scale.
+                EXPECT_NEAR(hx / hy, static_cast<double>(aspect.width) / aspect.height, 1e-9);
+                EXPECT_NEAR(std::min(hx, hy), view.halfExtent(), 1e-9);
+                const double cx = -view.offsetX;
+                const double cy = -view.offsetY;
+                if (2 * hx > 32) {
+                    EXPECT_NEAR(cx, 0, 1e-5) << "zoom " << zoom << ", corner " << corner;
+                } else {
+                    EXPECT_GE(cx - hx, -16 - 1e-5) << "zoom " << zoom << ", corner " << corner;
+                    EXPECT_LE(cx + hx, 16 + 1e-5) << "zoom " << zoom << ", corner " << corner;
+                }
+                if (2 * hy > 32) {
+                    EXPECT_NEAR(cy, 16, 1e-5) << "zoom " << zoom << ", corner " << corner;
+                } else {
+                    EXPECT_GE(cy - hy, -1e-5) << "zoom " << zoom << ", corner " << corner;
+                    EXPECT_LE(cy + hy, 32 + 1e-5) << "zoom " << zoom << ", corner " << corner;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(CameraTest, AtTheFurthestZoomTheWholeWorldIsInViewAtAnyAspect) {
+    for (const Aspect& aspect : kAspects) {
+        SCOPED_TRACE(aspect.name);
+        Camera view;
+        view.windowWidth = aspect.width;
+        view.windowHeight = aspect.height;
+        view.move(0, 0, -100);
+        view.scroll(0);
+        // The window's corners, through the pointer's mapping, lie on or
+        // beyond the world's: its full width upright, its full height sideways.
+        float left, top, right, bottom;
+        view.worldAt(0, 0, left, top);
+        view.worldAt(aspect.width, aspect.height, right, bottom);
+        EXPECT_LE(left, -16 + 1e-4);
+        EXPECT_GE(right, 16 - 1e-4);
+        EXPECT_GE(top, 32 - 1e-4);
+        EXPECT_LE(bottom, 1e-4);
+        EXPECT_NEAR(std::min(right - left, top - bottom), 32, 1e-4);
+        EXPECT_NEAR((right - left) / (top - bottom),
+                    static_cast<double>(aspect.width) / aspect.height, 1e-5);
+    }
+}
+
+TEST_F(CameraTest, PointerPanAndEdgeBandsFollowTheWindowsShape) {
+    for (const Aspect& aspect : kAspects) {
+        SCOPED_TRACE(aspect.name);
+        Camera view;
+        view.windowWidth = aspect.width;
+        view.windowHeight = aspect.height;
+        view.move(0, 0, 6);  // half extent 4
+        view.scroll(0);
+        const double shorter = std::min(aspect.width, aspect.height);
+        const double pixelsPerUnit = shorter / 2 / 4;
+        // The centre pixel is the view's centre; a unit is as many pixels each way.
+        float x0, y0, x1, y1;
+        view.worldAt(aspect.width / 2.0, aspect.height / 2.0, x0, y0);
+        EXPECT_NEAR(x0, -view.offsetX, 1e-5);
+        EXPECT_NEAR(y0, -view.offsetY, 1e-5);
+        view.worldAt(aspect.width / 2.0 + pixelsPerUnit, aspect.height / 2.0 - pixelsPerUnit, x1,
+                     y1);
+        EXPECT_NEAR(x1 - x0, 1, 1e-4);
+        EXPECT_NEAR(y1 - y0, 1, 1e-4);
+        // A drag moves the world under the pointer with it.
+        const double before = view.offsetX;
+        view.pan(pixelsPerUnit, 0);
+        EXPECT_NEAR(view.offsetX - before, 1, 1e-6);
+        // The bands are a fifth of each side, whatever its length.
+        for (const double fraction : {0.0, 0.1, 0.2, 0.5, 0.8, 0.9, 1.0}) {
+            view.edgeScroll(static_cast<float>(aspect.width * fraction),
+                            static_cast<float>(aspect.height * fraction), false);
+            const double s = fraction <= 0.2 ? 1 - fraction / 0.2
+                                             : (fraction >= 0.8 ? (fraction - 0.8) / 0.2 : 0);
+            const double speed = s * s * s * 24;
+            EXPECT_NEAR(view.scrollVelocityX, fraction <= 0.2 ? speed : -speed, 1e-4)
+                << "at " << fraction;
+            EXPECT_NEAR(view.scrollVelocityY, fraction <= 0.2 ? -speed : speed, 1e-4)
+                << "at " << fraction;
+        }
+    }
+}
+
 TEST(CameraReshape, OnlyAnExactWindowSizeSetsViewportAndProjection) {
     REQUIRE_GL_CONTEXT();
     Camera& camera = Camera::instance();
@@ -248,6 +355,29 @@ TEST(CameraClipTransform, MatchesWhatReshapeAndApplyLeaveInTheGl) {
                 EXPECT_NEAR(own[i], gl[i], 1e-5 * (1 + std::fabs(gl[i])))
                     << "element " << i << " at (" << place.x << ", " << place.y << ", " << place.z
                     << "), tile " << tile;
+            }
+        }
+    }
+    // A browser's canvas of another shape, whole and in a photo's tiles.
+    for (const Aspect& aspect : kAspects) {
+        camera = Camera();
+        camera.windowWidth = aspect.width;
+        camera.windowHeight = aspect.height;
+        camera.offsetY = -12;
+        for (int tile = -1; tile <= 4; ++tile) {
+            if (tile >= 0 && tile < 4) {
+                camera.projectTile(tile % 2, tile / 2, 2);
+            } else {
+                camera.projectWhole();
+            }
+            camera.apply();
+            double gl[16];
+            currentClipTransform(gl);
+            double own[16];
+            camera.clipTransform(own);
+            for (int i = 0; i < 16; ++i) {
+                EXPECT_NEAR(own[i], gl[i], 1e-5 * (1 + std::fabs(gl[i])))
+                    << "element " << i << ", " << aspect.name << ", tile " << tile;
             }
         }
     }
