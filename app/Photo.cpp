@@ -33,13 +33,22 @@ void Photo::takeIfRequested(SceneDrawing drawScene) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // for the frame's own picture
 }
 
+int Photo::tilesFor(int width, int height) {
+    const int longer = width > height ? width : height;
+    if (longer <= 0) {
+        return 1;
+    }
+    return (kLongerSide + longer - 1) / longer;
+}
+
 PhotoImage Photo::take(SceneDrawing drawScene) {
     Camera& camera = Camera::instance();
     const int tileWidth = camera.windowWidth;
     const int tileHeight = camera.windowHeight;
+    const int tiles = tilesFor(tileWidth, tileHeight);
     PhotoImage photo;
-    photo.width = tileWidth * kTiles;
-    photo.height = tileHeight * kTiles;
+    photo.width = tileWidth * tiles;
+    photo.height = tileHeight * tiles;
     photo.rgba.resize(static_cast<std::size_t>(photo.width) * photo.height * 4);
     photo.stems = gPlant.stemList().entries().size();
     photo.takenAt = gWallClock();
@@ -47,9 +56,9 @@ PhotoImage Photo::take(SceneDrawing drawScene) {
     std::vector<uint8_t> tile(static_cast<std::size_t>(tileWidth) * tileHeight * 4);
     const std::size_t rowBytes = static_cast<std::size_t>(photo.width) * 4;
     const std::size_t tileRowBytes = static_cast<std::size_t>(tileWidth) * 4;
-    for (int row = 0; row < kTiles; ++row) {
-        for (int column = 0; column < kTiles; ++column) {
-            camera.projectTile(column, row, kTiles);
+    for (int row = 0; row < tiles; ++row) {
+        for (int column = 0; column < tiles; ++column) {
+            camera.projectTile(column, row, tiles);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             drawScene(false);
             glReadPixels(0, 0, tileWidth, tileHeight, GL_RGBA, GL_UNSIGNED_BYTE, tile.data());

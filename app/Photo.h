@@ -1,6 +1,7 @@
 // A photograph of the view: on request, the playing frame has the scene (the
-// backdrop and the plant, without the ring) drawn once more, at twice the
-// window's size, in tiles through the camera's projection, and hands the
+// backdrop and the plant, without the ring) drawn once more, at a whole
+// multiple of the window's size with a longer side of at least 1600 pixels
+// (twice the desktop's window), in tiles through the camera's projection, and hands the
 // picture to the album (app/PhotoAlbum.h), which encodes and keeps it off the
 // frame loop.
 #pragma once
@@ -21,7 +22,9 @@ class Photo {
 
     static Photo& instance();
 
-    static constexpr int kTiles = 2;  // each way: the photo is twice the window's size
+    static constexpr int kLongerSide = 1600;  // px, the least a photo's longer side has
+    // Tiles each way for a window of that size: enough for the longer side.
+    static int tilesFor(int width, int height);
 
     // The p key: the next playing frame takes a photograph.
     void request() { requested = true; }

@@ -21,8 +21,19 @@ int TextureCache::find(const char* path) const {
     return -1;
 }
 
-void TextureCache::add(const char* path, int id) {
-    entries.push_back(TextureCacheEntry{path, id});
+void TextureCache::add(const char* path, int id, int width, int height) {
+    entries.push_back(TextureCacheEntry{path, id, width, height});
+}
+
+bool TextureCache::sizeOf(int id, int& width, int& height) const {
+    for (const TextureCacheEntry& entry : entries) {
+        if (entry.id == id && id != 0) {
+            width = entry.width;
+            height = entry.height;
+            return true;
+        }
+    }
+    return false;
 }
 
 namespace {
@@ -99,6 +110,6 @@ int loadTexture(const char* path, bool flip, bool repeat) {
     printf("%dx%d:%d", image.imageWidth, image.imageHeight, 4);
     fflush(stdout);
     const int texture = static_cast<int>(id);
-    gTextureCache.add(path, texture);
+    gTextureCache.add(path, texture, image.imageWidth, image.imageHeight);
     return texture;
 }

@@ -8,6 +8,8 @@
 struct TextureCacheEntry {
     std::string path;  // exactly as passed to loadTexture
     int id = 0;        // the OpenGL texture name
+    int width = 0;     // texels
+    int height = 0;
 };
 
 class TextureCache {
@@ -15,7 +17,9 @@ class TextureCache {
     // The id of the oldest entry whose path equals this one byte for byte,
     // or -1 when there is none.
     int find(const char* path) const;
-    void add(const char* path, int id);
+    void add(const char* path, int id, int width = 0, int height = 0);
+    // The size of the texture with that name, when it was loaded here.
+    bool sizeOf(int id, int& width, int& height) const;
 
     std::vector<TextureCacheEntry> entries;  // oldest first, only ever appended
 };

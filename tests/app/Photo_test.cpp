@@ -127,6 +127,26 @@ struct View {
     bool ringInView;
 };
 
+// A browser's canvas may have any size: the photo is a whole number of its
+// tiles each way, with a longer side of at least 1600 pixels, and no more
+// tiles than that takes.
+TEST(PhotoTiles, TheLongerSideIsAtLeast1600PixelsInWholeTiles) {
+    struct Case {
+        int width, height, tiles;
+    };
+    const Case cases[] = {{800, 800, 2},   {1170, 2532, 1}, {2532, 1170, 1},
+                          {390, 844, 2},   {799, 100, 3},   {1600, 900, 1},
+                          {1599, 1599, 2}, {1, 1, 1600},    {0, 0, 1}};
+    for (const Case& c : cases) {
+        const int tiles = Photo::tilesFor(c.width, c.height);
+        EXPECT_EQ(tiles, c.tiles) << c.width << " by " << c.height;
+        if (c.width > 0) {
+            EXPECT_GE(std::max(c.width, c.height) * tiles, 1600);
+            EXPECT_LT(std::max(c.width, c.height) * (tiles - 1), 1600);
+        }
+    }
+}
+
 TEST(PhotoPicture, IsTheWindowsPictureAtTwiceItsSizeWithoutTheRingOrASeam) {
     REQUIRE_GL_CONTEXT();
     resetGameView();

@@ -95,6 +95,74 @@ TEST_F(WorldImagesTest, PageFillsTheWindowUprightWhateverTheCameraDoes) {
     }
 }
 
+// A browser's canvas of another shape sees past the world and past a page's
+// square: the images' edges go on there, and nothing shows the clear black.
+TEST_F(WorldImagesTest, PastTheWorldAndThePagesTheImagesEdgesGoOn) {
+    std::vector<Rgba> opaque = quadrants(255);
+    writeTga(folder.image("background2.tga"), kSize, kSize, opaque, false);
+    writeTga(folder.image("titlescreen.tga"), kSize, kSize, opaque, true);
+    images().loadImages();
+    struct Case {
+        int width, height;  // px
+        // Window pixels (y down) and what shows there at the furthest zoom:
+        // past the world's top-left beside it or above it, and so on.
+        struct Probe {
+            int x, y;
+            Rgba backdrop, page;
+        } probes[4];
+    };
+    const Case cases[] = {
+        // Sideways: the world and the page are the middle square, 200 to 600.
+        {800,
+         400,
+         {{10, 10, kRed, kRed},
+          {790, 10, kGreen, kGreen},
+          {10, 390, kBlue, kBlue},
+          {790, 390, kYellow, kYellow}}},
+        // Upright: sky above and soil below, the square from 200 to 600.
+        {400,
+         800,
+         {{10, 10, kRed, kRed},
+          {390, 10, kGreen, kGreen},
+          {10, 790, kBlue, kBlue},
+          {390, 790, kYellow, kYellow}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " by " << c.height);
+        glViewport(0, 0, c.width, c.height);
+        camera() = Camera();
+        camera().windowWidth = c.width;
+        camera().windowHeight = c.height;
+        camera().projectWhole();
+        camera().move(0, 0, -100);
+        camera().scroll(0);
+        camera().apply();
+        for (int page = 0; page < 2; ++page) {
+            clear();
+            page == 0 ? images().drawBackground() : images().drawTitle();
+            for (const Case::Probe& probe : c.probes) {
+                const Rgba want = page == 0 ? probe.backdrop : probe.page;
+                EXPECT_PRED2(sameColour, readPixel(probe.x, probe.y), want)
+                    << (page == 0 ? "backdrop" : "page") << " at " << probe.x << ", " << probe.y
+                    << ": " << readPixel(probe.x, probe.y);
+            }
+            // No edge pixel of the window is the clear colour.
+            int black = 0;
+            for (int i = 0; i < c.width; ++i) {
+                black += sameColour(readPixel(i, 0), kBlack) ? 1 : 0;
+                black += sameColour(readPixel(i, c.height - 1), kBlack) ? 1 : 0;
+            }
+            for (int i = 0; i < c.height; ++i) {
+                black += sameColour(readPixel(0, i), kBlack) ? 1 : 0;
+                black += sameColour(readPixel(c.width - 1, i), kBlack) ? 1 : 0;
+            }
+            EXPECT_EQ(black, 0) << (page == 0 ? "backdrop" : "page");
+            expectDrawStateRestored();
+        }
+    }
+    resetGameView();
+}
+
 TEST_F(WorldImagesTest, MissingPageIsAWhiteWindow) {
     images().loadImages();
     clear();
