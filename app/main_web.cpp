@@ -2,8 +2,8 @@
 // start-up as on the desktop, less the check for an X display.
 //
 // PLATFORM: a web browser with WebAssembly and WebGL, through Emscripten.
-// LIMITATIONS: the canvas stays where the page lays it out, so
-//   glutPositionWindow moves nothing; glutMainLoop hands control back to the
+// LIMITATIONS: the canvas stays where the page lays it out, at the size the
+//   page gives it (vizidevResize), so glutPositionWindow moves nothing; glutMainLoop hands control back to the
 //   browser at once, which then calls the callbacks; the game's objects live
 //   on in static storage. Closing the tab ends the game without any exit:
 //   the garden is saved when the page is hidden, which comes first.
@@ -16,6 +16,7 @@
 //   forwarded to vizidevPointer).
 #include <GL/glut.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -115,6 +116,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vizidevPointer(int id, int kind, int type, i
 
 // What else the page asks of the game: its script calls these.
 
+// The page laid the canvas out anew: its drawing buffer is width by height
+// pixels now, and was cleared.
+extern "C" EMSCRIPTEN_KEEPALIVE void vizidevResize(int width, int height) {
+    onReshape(width, height);
+    glutPostRedisplay();
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE void vizidevPageHidden() {
     Garden::instance().saveIfPlayed(gPlant);
 }
@@ -162,7 +170,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* vizidevOpenGarden(const uint8_t* dat
 int main(int argc, char** argv) {
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(800, 800);
+    // The canvas as the page laid it out, at the device's own pixels; GLUT
+    // would otherwise set it to the desktop's 800 by 800.
+    int width = 800;
+    int height = 800;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    glutInitWindowSize(width, height);
     glutCreateWindow("The Vizidev");
     glutPositionWindow(100, 100);
 

@@ -44,7 +44,7 @@ void drawSurround(int texture, const Rect& image, const Rect& view, float z) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
     glBegin(GL_QUADS);
     {
-        glNormal3f(0, 0, 1);
+        setQuadNormal();
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column) {
                 if ((row == 1 && column == 1) || xs[column + 1] <= xs[column] ||
@@ -52,8 +52,8 @@ void drawSurround(int texture, const Rect& image, const Rect& view, float z) {
                     continue;
                 }
                 const auto corner = [&](int c, int r) {
-                    glTexCoord2d(ss[c], ts[r]);
-                    glVertex3d(xs[c], ys[r], z);
+                    glTexCoord2f(static_cast<float>(ss[c]), static_cast<float>(ts[r]));
+                    glVertex3f(static_cast<float>(xs[c]), static_cast<float>(ys[r]), z);
                 };
                 corner(column, row);
                 corner(column + 1, row);

@@ -27,6 +27,11 @@
 //   _vizidevPressKey(key)       a control that does what a key does; key: the
 //       key's character code. Called by controls.mjs: Continue (c), Zoom out
 //       (w), Zoom in (s), Mute (m), Photo (p).
+//   _vizidevResize(width, height)
+//       the canvas's drawing buffer has a new size, in its own pixels (the
+//       play area's CSS size times the device's pixel ratio, within a cap):
+//       the game's viewport and view follow, and it draws again. Called by
+//       layout.mjs, once the game runs, after it set canvas.width and height.
 //   _vizidevGardenFile(sizePtr) -> bytesPtr
 //       Save garden: the garden being played as a .garden file's bytes, their
 //       count written as an int32 at sizePtr; 0 (count 0) before a garden is
@@ -103,6 +108,9 @@
 //       'vizidev-unsaved PATH' (the game's own).
 //   window.vizidevUpdate        how the check for a newer build went (offline.mjs;
 //                               for the tests and whoever looks)
+
+// The export that layout.mjs calls on Module.
+export const RESIZE = '_vizidevResize';
 
 // The events' names, as the page's modules listen for them.
 export const STATE = 'vizidevstate';

@@ -1,7 +1,8 @@
-// The page's controls, every one wired here: the buttons beside the game do
-// what the keys do, for a finger or a mouse (Continue, Zoom out, Zoom in,
-// Mute, Photo), Full screen, the gardens' buttons and a garden file dropped
-// on the game; and what the controls show of the game's state.
+// The page's controls, every one wired here: the bar's buttons do what the
+// keys do, for a finger or a mouse (Continue, Zoom out, Zoom in, Mute,
+// Photo); More opens the rest: Full screen, the gardens' buttons and Help; a
+// garden file dropped on the game; and what the controls show of the game's
+// state.
 import { STATE, CUTTING, pressKey } from './contract.mjs';
 import { saveToFile, openFile } from './gardens.mjs';
 
@@ -19,6 +20,7 @@ export function wireControls() {
     for (const [id, key] of Object.entries(keys)) {
         document.getElementById(id).addEventListener('click', () => pressKey(key));
     }
+    wireMenu();
     const fullscreen = document.getElementById('fullscreen');
     if (!document.fullscreenEnabled || !main.requestFullscreen) {
         fullscreen.hidden = true;
@@ -33,7 +35,7 @@ export function wireControls() {
     document.addEventListener('fullscreenchange', () => {
         const on = !!document.fullscreenElement;
         fullscreen.setAttribute('aria-pressed', String(on));
-        fullscreen.textContent = on ? 'Leave full screen' : 'Full screen';
+        fullscreen.querySelector('span').textContent = on ? 'Leave full screen' : 'Full screen';
     });
 
     // The game says which screen it shows, whether a garden can be continued
@@ -44,7 +46,7 @@ export function wireControls() {
         main.dataset.screen = state.screen;
         document.getElementById('continue').hidden = !(state.screen === 'title' && state.canContinue);
         mute.setAttribute('aria-pressed', String(state.muted));
-        mute.textContent = state.muted ? 'Unmute' : 'Mute';
+        mute.setAttribute('aria-label', state.muted ? 'Unmute' : 'Mute');
         mute.title = (state.muted ? 'Unmute the music and sounds' : 'Mute the music and sounds') + ' (m)';
     });
     // A finger held still turns to cutting: shown while it lasts.
@@ -57,6 +59,42 @@ export function wireControls() {
             try {
                 navigator.vibrate(30);
             } catch (e) {}
+        }
+    });
+}
+
+// More: a short menu beside the bar's end, shut again by any of its
+// buttons, a press elsewhere or Escape; and Help, over the play area.
+function wireMenu() {
+    const more = document.getElementById('more');
+    const menu = document.getElementById('menu');
+    const help = document.getElementById('help');
+    const show = (open) => {
+        menu.hidden = !open;
+        more.setAttribute('aria-expanded', String(open));
+    };
+    more.addEventListener('click', () => show(menu.hidden));
+    menu.addEventListener('click', (event) => {
+        if (event.target.closest('button')) show(false);
+    });
+    document.addEventListener('pointerdown', (event) => {
+        if (!menu.hidden && !menu.contains(event.target) && !more.contains(event.target)) show(false);
+    }, true);
+    document.getElementById('help-open').addEventListener('click', () => {
+        help.hidden = false;
+        document.getElementById('help-close').focus();
+    });
+    const closeHelp = () => {
+        help.hidden = true;
+        more.focus();
+    };
+    document.getElementById('help-close').addEventListener('click', closeHelp);
+    document.addEventListener('keydown', (event) => {
+        if (event.key !== 'Escape') return;
+        if (!help.hidden) closeHelp();
+        else if (!menu.hidden) {
+            show(false);
+            more.focus();
         }
     });
 }

@@ -1,33 +1,73 @@
-// The page's layout: the canvas as the largest square that fits the screen
-// beside the controls, in portrait (controls under the canvas) or landscape
-// (controls beside it), whichever is larger; at most 800 CSS pixels, one for
-// each of the canvas's. Set as --side on the page (index.html's style).
+// The page's layout: the play area fills the screen, less the bar of
+// controls where a mouse is the pointer (with a finger the bar floats over
+// the play area's edge), and its canvas draws at the device's own pixels.
+// The bar stands at the right of a wide screen and at the bottom of a tall
+// one. The game is told of each new size of the canvas (contract.mjs).
+import { RESIZE } from './contract.mjs';
+
 const main = document.getElementById('game');
-const controls = document.getElementById('controls');
+const screen = document.getElementById('screen');
+const canvas = document.getElementById('canvas');
 const viewport = document.getElementById('viewport');
-const GAP = 8;  // CSS pixels, as --gap
+
+// The most pixels the drawing buffer may have: each is drawn every frame,
+// and a phone's 1170 by 2532 (2.96 million) or a tablet's 1640 by 2360 fit.
+// A 4K screen's 3840 by 2160 (8.3 million) is drawn at 0.71 of its pixels
+// each way, and the browser scales that up.
+export const MOST_PIXELS = 4.2e6;
+
+// The drawing buffer for a play area of width by height CSS pixels at the
+// given device pixel ratio: the device's own pixels, within MOST_PIXELS.
+export function bufferSize(width, height, ratio) {
+    let w = Math.max(1, Math.round(width * ratio));
+    let h = Math.max(1, Math.round(height * ratio));
+    if (w * h > MOST_PIXELS) {
+        const k = Math.sqrt(MOST_PIXELS / (w * h));
+        w = Math.max(1, Math.floor(w * k));
+        h = Math.max(1, Math.floor(h * k));
+    }
+    return { w, h };
+}
 
 function layout() {
-    // The dynamic viewport, less the safe areas wider than the gap.
-    const style = getComputedStyle(viewport);
-    const inset = (side) => Math.max(0, parseFloat(style['padding' + side]) - GAP);
-    const width = document.documentElement.clientWidth - inset('Left') - inset('Right');
-    const height = viewport.getBoundingClientRect().height - inset('Top') - inset('Bottom');
-    const side = (portrait) => {
-        main.classList.toggle('portrait', portrait);
-        if (portrait) {
-            main.style.setProperty('--side', Math.max(0, width - 2 * GAP) + 'px');
-            return Math.min(width - 2 * GAP, height - controls.offsetHeight - 3 * GAP);
-        }
-        main.style.setProperty('--side', '0px');
-        return Math.min(width - controls.offsetWidth - 3 * GAP, height - 2 * GAP);
-    };
-    const across = side(false);
-    const down = side(true);
-    const portrait = down > across;
-    const best = Math.floor(Math.max(160, Math.min(800, portrait ? down : across)));
+    // The dynamic viewport: a phone browser's own bars, shown or not, never
+    // cover the play area.
+    const width = document.documentElement.clientWidth;
+    const height = Math.round(viewport.getBoundingClientRect().height) || window.innerHeight;
+    const portrait = height > width;
+    // A finger's screen keeps its whole viewport for play; a mouse's window
+    // gives the bar a strip of its own.
+    const overlay = window.matchMedia('(pointer: coarse)').matches;
     main.classList.toggle('portrait', portrait);
-    main.style.setProperty('--side', best + 'px');
+    main.classList.toggle('overlay', overlay);
+    let areaWidth = width;
+    let areaHeight = height;
+    if (!overlay) {
+        const bar = document.getElementById('controls').getBoundingClientRect();
+        if (portrait) areaHeight = Math.max(1, Math.round(height - bar.height));
+        else areaWidth = Math.max(1, Math.round(width - bar.width));
+    }
+    screen.style.width = areaWidth + 'px';
+    screen.style.height = areaHeight + 'px';
+    const { w, h } = bufferSize(areaWidth, areaHeight, window.devicePixelRatio || 1);
+    if (canvas.width !== w || canvas.height !== h) {
+        // The buffer's new size clears it; the game draws it again at once.
+        canvas.width = w;
+        canvas.height = h;
+        const resize = window.Module && window.Module[RESIZE];
+        if (resize) resize(w, h);
+    }
+}
+
+// A change of the device's pixel ratio (the page zoomed, the window moved to
+// another screen) fires no resize in every browser: a query for the ratio
+// that holds now says when it no longer does.
+function watchRatio() {
+    const query = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    query.addEventListener('change', () => {
+        layout();
+        watchRatio();
+    }, { once: true });
 }
 
 // Lays the page out now, before its first paint (main.mjs blocks rendering
@@ -41,4 +81,9 @@ export function layOut() {
     window.addEventListener('resize', layout);
     window.addEventListener('orientationchange', layout);
     document.addEventListener('fullscreenchange', layout);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
+    watchRatio();
 }
+
+// Lays the page out again, as when the game starts and can take its size.
+export const layOutAgain = layout;

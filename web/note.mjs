@@ -1,6 +1,6 @@
-// What the page says to the player, in one of two places: a line under the
-// game that does not stop play (note), or a message that covers the game
-// (say). Every module says things through these.
+// What the page says to the player, in one of two places: a line over the
+// top of the play area that does not stop play and can be closed (note), or
+// a message that covers the game (say). Every module says things through these.
 const loading = document.getElementById('loading');
 const message = document.getElementById('message');
 const messageText = document.getElementById('message-text');
@@ -8,8 +8,11 @@ const tryAgain = document.getElementById('try-again');
 const notice = document.getElementById('notice');
 const noticeText = document.getElementById('notice-text');
 const noticeAgain = document.getElementById('notice-again');
+document.getElementById('notice-close').addEventListener('click', () => {
+    notice.hidden = true;
+});
 
-// Shows a line under the game that does not stop play, with Try again when
+// Shows a line over the play area that does not stop play, with Try again when
 // again is given; an empty text takes the line away.
 export function note(text, again) {
     noticeText.textContent = text;

@@ -7,7 +7,7 @@
 import { writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { closeAll, launch, poll, sleep } from '../tests/web/harness.mjs';
+import { closeAll, launch, pageAt, poll, sleep, startingView } from '../tests/web/harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const [address, folderArg] = process.argv.slice(2);
@@ -15,71 +15,78 @@ const folder = resolve(folderArg || join(here, '..', 'docs'));
 
 const browser = await launch('chromium');
 // Opens the game on page and waits for its title page; resolves to where
-// the canvas is, and its side, in CSS pixels.
+// the canvas is, in CSS pixels, and the view as play begins there.
 async function openGame(page) {
     await page.goto(address);
     await poll('the game did not start', () => page.consoleLines.some((line) => line.endsWith(': Loading sounds...done.')));
     await sleep(1000);
-    return page.run(() => {
-        const box = document.getElementById('canvas').getBoundingClientRect();
-        return { x: box.left, y: box.top, side: box.width };
+    const box = await page.run(() => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        return { x: r.left, y: r.top, w: r.width, h: r.height };
     });
+    return { box, view: startingView(box.w, box.h) };
 }
 
-const page = await browser.newPage({ width: 900, height: 900 });
-const r = await openGame(page);
-const clip = { x: r.x, y: r.y, width: 800, height: 800 };
+// As scripts/screenshots.sh does, in world units: presses up the root's
+// stalk, then a short drag up and to the right.
+const presses = [[0, 4.25], [0, 5], [0, 5.75]];
+const drag = [[0, 6]];
+for (let step = 1; step <= 12; ++step) drag.push([-1 + step * 0.175, 6 + step * 0.3]);
+
+// A window whose play area is 800 by 800 beside the bar.
+const page = await browser.newPage({ width: 856, height: 800 });
+const { box, view } = await openGame(page);
+const clip = { x: box.x, y: box.y, width: box.w, height: box.h };
 // The canvas alone, kept in the folder as NAME.
 const keepCanvas = async (name) => writeFileSync(join(folder, name), await page.screenshot(clip));
-const at = (x, y) => page.mouse.move(r.x + x, r.y + y);
+const at = (x, y) => {
+    const p = pageAt(box, view, x, y);
+    return page.mouse.move(p.x, p.y);
+};
 const click = async () => { await page.mouse.down(); await page.mouse.up(); };
 
 await keepCanvas('browser-title.png');
-await at(400, 400);
+await page.mouse.move(box.x + box.w / 2, box.y + box.h / 2);
 await click();
 await sleep(500);
 await keepCanvas('browser-instructions.png');
 await click();
 await sleep(500);
-// As scripts/screenshots.sh does: clicks up the stem, a short left drag, and
-// the pointer at rest by the plant, where the ring marks a stem.
-for (const y of [630, 600, 570]) {
-    await at(400, y);
+// The pointer at rest by the plant at the end, where the ring marks a stem.
+for (const [x, y] of presses) {
+    await at(x, y);
     await click();
     await sleep(700);
 }
-await at(400, 560);
+await at(...drag[0]);
 await page.mouse.down();
-for (let step = 1; step <= 12; ++step) {
-    await at(360 + step * 7, 560 - step * 12);
+for (const point of drag.slice(1)) {
+    await at(...point);
     await sleep(60);
 }
 await page.mouse.up();
 await sleep(3000);
-await at(470, 380);
+await at(1.75, 10.5);
 await sleep(100);
-await at(472, 380);
+await at(1.8, 10.5);
 await sleep(400);
 await keepCanvas('browser-playing.png');
 await page.raw.screenshot({ path: join(folder, 'browser.png') });
 
 // The whole screen of a phone held both ways and of a tablet, played with a
 // finger: taps through the pages, then drags up the stem.
-for (const [name, width, height] of [['phone-portrait', 390, 844], ['phone-landscape', 844, 390], ['tablet', 820, 1180]]) {
-    const phone = await browser.newPage({ width, height, mobile: true, fresh: true });
-    const box = await openGame(phone);
-    const spot = (x, y) => ({ x: box.x + (x * box.side) / 800, y: box.y + (y * box.side) / 800 });
-    const tap = async (x, y) => {
-        const p = spot(x, y);
+for (const [name, width, height, scale] of [['phone-portrait', 390, 844, 3], ['phone-landscape', 844, 390, 3], ['tablet', 820, 1180, 2]]) {
+    const phone = await browser.newPage({ width, height, scale, mobile: true, fresh: true });
+    const game = await openGame(phone);
+    const spot = (x, y) => pageAt(game.box, game.view, x, y);
+    const tap = async (p) => {
         await phone.touch.tap(p.x, p.y);
         await sleep(500);
     };
-    await tap(400, 400);
-    await tap(400, 400);
-    for (const y of [630, 600, 570]) await tap(400, y);
-    const path = [spot(400, 560)];
-    for (let step = 1; step <= 12; ++step) path.push(spot(360 + step * 7, 560 - step * 12));
-    await phone.touch.gesture([path], { stepMs: 60 });
+    await tap({ x: game.box.x + game.box.w / 2, y: game.box.y + game.box.h / 2 });
+    await tap({ x: game.box.x + game.box.w / 2, y: game.box.y + game.box.h / 2 });
+    for (const [x, y] of presses) await tap(spot(x, y));
+    await phone.touch.gesture([drag.map(([x, y]) => spot(x, y))], { stepMs: 60 });
     await sleep(3000);
     await phone.raw.screenshot({ path: join(folder, `${name}.png`) });
     await phone.close();

@@ -226,6 +226,40 @@ export function toCanvasPixels(src) {
 }
 
 // ---------------------------------------------------------------------------
+// The camera as the game keeps it (view/Camera.h), for a canvas of any shape:
+// a view {cx, cy, h} has its centre at (cx, cy) and a half extent h across
+// the canvas's shorter side; the longer side sees more.
+
+// The world's bounds.
+export const WORLD = { left: -16, right: 16, bottom: 0, top: 32 };
+
+// The view held in the world as the game holds it, on a canvas of width by
+// height (any unit): centred on the world where it sees past it.
+export function heldView(view, width, height) {
+    const hx = view.h * Math.max(1, width / height);
+    const hy = view.h * Math.max(1, height / width);
+    const hold = (c, low, high, half) =>
+        high - low < 2 * half ? (low + high) / 2 : Math.min(high - half, Math.max(low + half, c));
+    return { cx: hold(view.cx, WORLD.left, WORLD.right, hx), cy: hold(view.cy, WORLD.bottom, WORLD.top, hy), h: view.h, hx, hy };
+}
+
+// The view as play begins: centre (0, 5), half extent 10, held in the world.
+export const startingView = (width, height) => heldView({ cx: 0, cy: 5, h: 10 }, width, height);
+
+// A world point (x, y) to the page's CSS pixels, on a canvas shown at box
+// {x, y, w, h} (CSS pixels) with the view.
+export function pageAt(box, view, x, y) {
+    const perUnit = Math.min(box.w, box.h) / 2 / view.h;
+    return { x: box.x + box.w / 2 + (x - view.cx) * perUnit, y: box.y + box.h / 2 - (y - view.cy) * perUnit };
+}
+
+// The page's CSS pixels to the world point under them.
+export function worldAt(box, view, px, py) {
+    const perUnit = Math.min(box.w, box.h) / 2 / view.h;
+    return { x: view.cx + (px - box.x - box.w / 2) / perUnit, y: view.cy - (py - box.y - box.h / 2) / perUnit };
+}
+
+// ---------------------------------------------------------------------------
 // Processes of the test's own: each is ended by closeAll.
 
 const processes = [];
