@@ -89,7 +89,7 @@ console.log(`engine: ${browser.version}`);
 // A page with storage of its own, or with sameAs's (another tab of its
 // browser, in Chromium). Every page's console goes to one list.
 async function openPage({ sameAs = null } = {}) {
-    const page = await browser.newPage({ width: 1000, height: 1100, fresh: !sameAs, sameAs });
+    const page = await browser.newPage({ width: 856, height: 800, fresh: !sameAs, sameAs });
     page.consoleLines = consoleLines;
     return page;
 }
@@ -349,6 +349,7 @@ async function carryGardens(page) {
     await bud(page, 6);
     await sleep(1500);
     const downloadsBefore = page.downloads().filter((n) => n.endsWith('.garden'));
+    await page.clickElement('#more');
     await page.clickElement('#save-garden');
     let savedName = '';
     await poll('no garden file was downloaded', () => {
@@ -403,6 +404,7 @@ async function openGardenFile(page, carried) {
     const known = (await gardens(page)).map((g) => g.name);
     const file = join(keepDir, 'opened.garden');
     writeFileSync(file, carried);
+    await page.clickElement('#more');
     await page.chooseFile('#open-garden', '#garden-file', file);
     let fresh = null;
     await poll('the opened garden was not kept as a new garden', async () => {

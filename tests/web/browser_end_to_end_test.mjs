@@ -27,9 +27,9 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import {
-    H, PNG, W, behaviour, blackShare, boxWhere, closeAll, dark, diff, fail, Failure, glErrorLines, launch,
-    match, parseArguments, pixel, poll, reference, report, serve, showsPage, sleep, sourceDir, tgaSize,
-    toCanvasPixels,
+    H, PNG, W, behaviour, blackShare, boxWhere, closeAll, dark, diff, fail, Failure, glErrorLines, heldView,
+    isBlack, launch, match, pageAt, parseArguments, pixel, poll, reference, report, serve, showsPage, sleep,
+    sourceDir, tgaSize, toCanvasPixels,
 } from './harness.mjs';
 
 const { engine, paths: [webDir, , keepDir] } = parseArguments();
@@ -359,9 +359,8 @@ async function play() {
     behaviour(`the page is served on 127.0.0.1 and opens in ${browser.name}`);
     const url = await serve(webDir);
     servedAt = url;
-    // The whole canvas in view, but shorter than the page, so that keys that
-    // scroll a page would scroll this one.
-    page = await browser.newPage({ width: 1000, height: 830 });
+    // A window whose play area, beside the bar of controls, is 800 by 800.
+    page = await browser.newPage({ width: 856, height: 800 });
     await page.goto(url);
     console.log(`served at ${url}`);
     // Where the page's own handlers left each right-button menu: after the
@@ -803,14 +802,21 @@ async function play() {
 // protocol's touch events, in Firefox through WebDriver BiDi's touch actions.
 
 // One device: a page of its own with storage of its own (no gardens).
+//
+// The play area fills the device's screen, whatever its shape, and the
+// camera's half extent spans its shorter side. The test sees it through a
+// square of that side that shows the view the test keeps (view, as on the
+// desktop's 800 by 800 canvas), resampled to 800 by 800: its "canvas
+// pixels". The camera's own view, wider or taller, holds that square
+// (heldView), so the square lies wholly in the play area.
 class TouchScreen {
-    constructor(name, width, height, scale) {
-        Object.assign(this, { name, width, height, scale });
+    constructor(name, width, height, scale, mobile = true) {
+        Object.assign(this, { name, width, height, scale, mobile });
     }
 
     async open(url) {
         this.page = await browser.newPage({
-            width: this.width, height: this.height, scale: this.scale, mobile: true, fresh: true, name: this.name,
+            width: this.width, height: this.height, scale: this.scale, mobile: this.mobile, fresh: true, name: this.name,
         });
         await this.page.goto(url);
         await this.measure();
@@ -828,26 +834,40 @@ class TouchScreen {
         }
     }
 
-    // Where the page shows the canvas, and what there is to scroll.
+    // Where the page shows the canvas, its drawing buffer, and what there is
+    // to scroll.
     async measure() {
         this.layout = await this.peek(`(() => {
-            const r = document.getElementById('canvas').getBoundingClientRect();
+            const c = document.getElementById('canvas');
+            const r = c.getBoundingClientRect();
             const buttons = [...document.querySelectorAll('#controls button')].filter((b) => !b.hidden)
                 .map((b) => { const q = b.getBoundingClientRect();
-                    return { id: b.id, label: b.textContent.trim(), title: b.title,
+                    return { id: b.id, label: (b.getAttribute('aria-label') || b.textContent).trim(), title: b.title,
                              x: q.left, y: q.top, w: q.width, h: q.height }; });
-            return { x: r.left, y: r.top, w: r.width, h: r.height,
+            const e = document.scrollingElement;
+            return { x: r.left, y: r.top, w: r.width, h: r.height, pw: c.width, ph: c.height,
+                     ratio: window.devicePixelRatio,
                      innerWidth: window.innerWidth, innerHeight: window.innerHeight,
-                     scrollWidth: document.scrollingElement.scrollWidth,
+                     scrollWidth: e.scrollWidth, scrollHeight: e.scrollHeight, scrollX: window.scrollX, scrollY: window.scrollY,
                      pageScale: window.visualViewport ? window.visualViewport.scale : 1, buttons };
         })()`);
         return this.layout;
     }
 
-    // A canvas pixel to the page's CSS pixels.
-    at(x, y) {
-        const { x: left, y: top, w } = this.layout;
-        return { x: left + (x * w) / W, y: top + (y * w) / H };
+    // The square the test sees: its top-left corner and side, in CSS pixels.
+    // On the title and instructions pages, the page's own centred square.
+    square(centred = false) {
+        const box = this.layout;
+        const side = Math.min(box.w, box.h);
+        if (centred) return { x: box.x + (box.w - side) / 2, y: box.y + (box.h - side) / 2, side };
+        const corner = pageAt(box, heldView(view, box.w, box.h), view.cx - view.h, view.cy + view.h);
+        return { ...corner, side };
+    }
+
+    // A canvas pixel of the square to the page's CSS pixels.
+    at(x, y, centred = false) {
+        const { x: left, y: top, side } = this.square(centred);
+        return { x: left + (x * side) / W, y: top + (y * side) / H };
     }
 
     // Fingers on canvas pixels; each path is a list of [x, y], all of one
@@ -856,26 +876,36 @@ class TouchScreen {
         return this.page.touch.gesture(paths.map((path) => path.map(([x, y]) => this.at(x, y))), options);
     }
 
-    tap(x, y) {
-        return this.gesture([[[x, y]]]);
+    tap(x, y, centred = false) {
+        const p = this.at(x, y, centred);
+        return this.page.touch.gesture([[p]]);
     }
 
-    // A finger put down and held, then lifted.
-    hold(x, y) {
-        return this.page.touch.start([this.at(x, y)]);
+    // A finger put down and held, at the page's CSS pixels, then lifted.
+    holdAt(p) {
+        return this.page.touch.start([p]);
     }
 
     lift() {
         return this.page.touch.end();
     }
 
-    // The canvas as shown, resampled to its own 800 by 800 pixels.
-    async shot(name) {
-        const { x, y, w } = this.layout;
-        const buffer = await this.page.screenshot({ x, y, width: w, height: w });
+    // The square as shown, resampled to 800 by 800 pixels.
+    async shot(name, centred = false) {
+        const { x, y, side } = this.square(centred);
+        const buffer = await this.page.screenshot({ x, y, width: side, height: side });
         shotCount += 1;
         writeFileSync(join(keepDir, `${this.name}-${name}.png`), buffer);
         return toCanvasPixels(PNG.sync.read(buffer));
+    }
+
+    // The whole play area as shown, at the device's own pixels.
+    async wholeShot(name) {
+        const { x, y, w, h } = this.layout;
+        const buffer = await this.page.screenshot({ x, y, width: w, height: h });
+        shotCount += 1;
+        writeFileSync(join(keepDir, `${this.name}-${name}.png`), buffer);
+        return PNG.sync.read(buffer);
     }
 
     audio() {
@@ -886,39 +916,134 @@ class TouchScreen {
         await this.measure();
         const b = this.layout.buttons.find((button) => button.id === id);
         b || fail(`the page shows no ${id} button`);
-        await this.page.touch.tap(b.x + b.w / 2, b.y + b.h / 2);
+        await this.press({ x: b.x + b.w / 2, y: b.y + b.h / 2 });
+    }
+
+    // A tap, or on a page without touch a click, at the page's CSS pixels.
+    async press(p) {
+        if (this.mobile) return this.page.touch.tap(p.x, p.y);
+        return this.page.mouse.click(p.x, p.y);
+    }
+
+    // A finger held, or the mouse at rest, at the page's CSS pixels for ms,
+    // then lifted or moved to the play area's middle, out of the bands.
+    async rest(p, ms) {
+        if (this.mobile) {
+            await this.page.touch.start([p]);
+            await sleep(ms);
+            await this.page.touch.end();
+        } else {
+            await this.page.mouse.move(p.x, p.y);
+            await sleep(ms);
+            await this.page.mouse.move(this.layout.x + this.layout.w / 2, this.layout.y + this.layout.h / 2);
+        }
     }
 }
 
-// The page fits the device: the whole canvas on screen and square, nothing
-// to scroll sideways, the controls large enough for a finger and beside the
-// play area, never over it.
-async function checkFits(device) {
-    behaviour(`${device.name}: the whole canvas is on screen and square, with nothing to scroll sideways, and the controls beside it`);
-    const l = await device.measure();
-    report.seen = `canvas ${l.w}x${l.h} at (${l.x}, ${l.y}) in ${l.innerWidth}x${l.innerHeight}, page ${l.scrollWidth} wide, scale ${l.pageScale}`;
+// At the furthest zoom the whole world is in view, and there, and zoomed in
+// and scrolled to each corner, the view's edges show sky, soil or the
+// backdrop's sides, never the black of the clear colour (a plant's stalk may
+// cross an edge: an edge counts as black when a fifth of it is).
+async function checkEdgesNeverBlack(device) {
+    behaviour(`${device.name}: at the furthest zoom, and zoomed in and scrolled to each corner, no edge of the view is black`);
+    const blackEdges = async (name) => {
+        await device.measure();
+        const img = await device.wholeShot(name);
+        const share = (count, at) => {
+            let black = 0;
+            for (let i = 0; i < count; ++i) black += isBlack(at(i)) ? 1 : 0;
+            return black / count;
+        };
+        const { width: w, height: h } = img;
+        const edges = {
+            top: share(w, (i) => pixel(img, i, 0)),
+            bottom: share(w, (i) => pixel(img, i, h - 1)),
+            left: share(h, (i) => pixel(img, 0, i)),
+            right: share(h, (i) => pixel(img, w - 1, i)),
+        };
+        report.seen = `black share of each edge: ${JSON.stringify(edges)}`;
+        return Object.entries(edges).filter(([, black]) => black > 0.2).map(([edge]) => edge);
+    };
+    for (let i = 0; i < 14; ++i) await device.button('zoom-out');
+    await poll('at the furthest zoom an edge of the view is black', async () => (await blackEdges('furthest')).length === 0);
+    for (let i = 0; i < 4; ++i) await device.button('zoom-in');
+    // Corners a little inside the bands, clear of the bar where it floats over the play area.
+    const { x, y, w, h } = device.layout;
+    const inset = 80;
+    for (const [cx, cy] of [[x + 10, y + 10], [x + w - inset, y + 10], [x + 10, y + h - inset], [x + w - inset, y + h - inset]]) {
+        await device.rest({ x: cx, y: cy }, 2500);
+        await poll(`scrolled towards (${cx}, ${cy}) an edge of the view is black`,
+            async () => (await blackEdges(`corner-${Math.round(cx)}-${Math.round(cy)}`)).length === 0);
+    }
+}
+
+// Drawn at the device's own pixels, a thick stalk's edge goes from the
+// stalk's dark to the sky's light within 2 device pixels: the root alone,
+// across the middle of its stalk.
+async function checkSharp(device, root) {
+    behaviour(`${device.name}: a thick stalk's edges go from dark to sky within 2 device pixels`);
+    await device.measure();
+    const img = await device.wholeShot('sharp');
+    const { x, y, w } = device.layout;
+    const ratio = img.width / w;
+    const middle = device.at((root.left + root.right + 1) / 2, (root.top + root.bottom) / 2);
+    const rowY = Math.round((middle.y - y) * ratio);
+    const centre = Math.round((middle.x - x) * ratio);
+    const brightness = (px) => Math.max(...pixel(img, px, rowY));
+    brightness(centre) <= 64 || fail(`the root's stalk is not dark at device pixel (${centre}, ${rowY}): ${brightness(centre)}`);
+    const widths = [];
+    for (const step of [-1, 1]) {
+        let px = centre;
+        while (px > 0 && px < img.width - 1 && brightness(px) <= 64) px += step;
+        let between = 0;
+        while (px > 0 && px < img.width - 1 && brightness(px) < 150) {
+            px += step;
+            between += 1;
+        }
+        widths.push(between);
+    }
+    report.seen = `device pixels between dark and sky on each side: ${widths.join(' and ')}, at ${ratio} device pixels a CSS pixel`;
     console.log(report.seen);
-    Math.abs(l.w - l.h) < 0.5 || fail(`the canvas is not square: ${report.seen}`);
+    widths.every((n) => n <= 2) || fail(`a stalk's edge is blurred: ${report.seen}`);
+}
+
+// The whole screen is the play area: at least 90% of the viewport, drawn at
+// the device's own pixels (or the cap), with nothing to scroll or zoom, and
+// the controls in a slim bar of buttons large enough for a finger, named,
+// and inside the viewport.
+async function checkFits(device) {
+    behaviour(`${device.name}: the play area fills the screen at the device's own pixels, and the page neither scrolls nor zooms`);
+    const l = await device.measure();
+    const share = (l.w * l.h) / (l.innerWidth * l.innerHeight);
+    const perDevicePixel = l.pw / (l.w * l.ratio);
+    report.seen = `canvas ${l.w}x${l.h} CSS px at (${l.x}, ${l.y}) in ${l.innerWidth}x${l.innerHeight}, ` +
+        `${(share * 100).toFixed(1)}% of it; buffer ${l.pw}x${l.ph} at pixel ratio ${l.ratio}, ` +
+        `${perDevicePixel.toFixed(3)} buffer pixels a device pixel; page ${l.scrollWidth}x${l.scrollHeight}, scale ${l.pageScale}`;
+    console.log(report.seen);
+    share >= 0.9 || fail(`the play area is under 90% of the viewport: ${report.seen}`);
     l.x >= 0 && l.y >= 0 && l.x + l.w <= l.innerWidth + 0.5 && l.y + l.h <= l.innerHeight + 0.5 ||
         fail(`the canvas is not wholly on screen: ${report.seen}`);
-    l.scrollWidth <= l.innerWidth || fail(`the page scrolls sideways: ${report.seen}`);
+    const capped = Math.round(l.w * l.ratio) * Math.round(l.h * l.ratio) > 4.2e6;
+    if (capped) {
+        l.pw * l.ph <= 4.2e6 && l.pw * l.ph > 4.1e6 || fail(`the buffer is not capped at 4.2 million pixels: ${report.seen}`);
+    } else {
+        Math.abs(l.pw - l.w * l.ratio) <= 1 && Math.abs(l.ph - l.h * l.ratio) <= 1 ||
+            fail(`the buffer is not at the device's own pixels: ${report.seen}`);
+    }
+    Math.abs(l.pw / l.ph - l.w / l.h) < 0.01 || fail(`the buffer is stretched: ${report.seen}`);
+    l.scrollWidth <= l.innerWidth && l.scrollHeight <= l.innerHeight || fail(`the page can scroll: ${report.seen}`);
     l.pageScale === 1 || fail(`the page is shown scaled: ${report.seen}`);
-    // The largest square that fits beside the controls: nothing much is left over.
-    const spare = Math.min(l.innerWidth, l.innerHeight) - l.w;
-    spare <= Math.min(l.innerWidth, l.innerHeight) * 0.2 || l.w >= 800 ||
-        fail(`the canvas leaves ${spare} pixels unused: ${report.seen}`);
-    for (const id of ['zoom-out', 'zoom-in', 'mute']) {
+    for (const id of ['zoom-out', 'zoom-in', 'mute', 'photo', 'more']) {
         l.buttons.some((b) => b.id === id) || fail(`no ${id} button`);
     }
     for (const b of l.buttons) {
         b.w >= 44 && b.h >= 44 || fail(`the ${b.id} button is ${b.w}x${b.h} CSS pixels`);
-        b.label || fail(`the ${b.id} button has no label`);
-        const over = b.x < l.x + l.w && b.x + b.w > l.x && b.y < l.y + l.h && b.y + b.h > l.y;
-        over && fail(`the ${b.id} button lies over the play area`);
-        b.x >= 0 && b.x + b.w <= l.innerWidth || fail(`the ${b.id} button is off screen sideways`);
+        b.label || fail(`the ${b.id} button has no name`);
+        b.x >= 0 && b.x + b.w <= l.innerWidth + 0.5 && b.y >= 0 && b.y + b.h <= l.innerHeight + 0.5 ||
+            fail(`the ${b.id} button is off screen: ${JSON.stringify(b)}`);
     }
     const keys = Object.fromEntries(l.buttons.map((b) => [b.id, b.title]));
-    /\(w\)/.test(keys['zoom-out']) && /\(s\)/.test(keys['zoom-in']) && /\(m\)/.test(keys.mute) ||
+    /\(w\)/.test(keys['zoom-out']) && /\(s\)/.test(keys['zoom-in']) && /\(m\)/.test(keys.mute) && /\(p\)/.test(keys.photo) ||
         fail(`the buttons' tooltips do not name their keys: ${JSON.stringify(keys)}`);
 }
 
@@ -927,17 +1052,17 @@ async function turnPagesByTaps(device) {
     const titleRef = reference('titlescreen.tga');
     const instructionsRef = reference('instructions.tga');
     const backdropRef = reference('background2.tga', '640x640+192+384');
-    const shows = (name, ref, enough) => async () => {
-        const m = match(await device.shot(name), ref);
+    const shows = (name, ref, enough, centred = true) => async () => {
+        const m = match(await device.shot(name, centred), ref);
         report.seen = `mean difference ${m.mean.toFixed(1)}, ${(m.close * 100).toFixed(0)}% of blocks close`;
         return enough(m);
     };
     const page = (m) => m.mean <= 8 && m.worst <= 40;
     await poll('the title page does not show', shows('title', titleRef, page));
-    await device.tap(400, 400);
+    await device.tap(400, 400, true);
     await poll('a tap did not turn to the instructions page', shows('instructions', instructionsRef, page));
-    await device.tap(400, 400);
-    await poll('a second tap did not start play', shows('playing', backdropRef, (m) => m.close >= 0.85));
+    await device.tap(400, 400, true);
+    await poll('a second tap did not start play', shows('playing', backdropRef, (m) => m.close >= 0.85, false));
 }
 
 // The root's base and the plant's pixels, in the view as created.
@@ -992,7 +1117,11 @@ async function playWithFingers(device, url, { full }) {
 
     behaviour(`${device.name}: a hold-then-drag at the root cuts back to the root`);
     const root = await cutToRoot(device, 'root-alone');
-    if (!full) return;
+    await checkSharp(device, root);
+    if (!full) {
+        await checkEdgesNeverBlack(device);
+        return;
+    }
     const rootShot = await device.shot('root-alone');
 
     // The root alone, as the first test measured it: stalk from y = 3.75.
@@ -1025,7 +1154,8 @@ async function playWithFingers(device, url, { full }) {
         return (a.left + a.right + 1) / 2;
     };
     const before = await baseColumn('edge-before');
-    await device.hold(100, 400);
+    // In the play area's left band, a tenth of its width from the edge.
+    await device.holdAt({ x: device.layout.x + device.layout.w * 0.1, y: device.layout.y + device.layout.h / 2 });
     let moved = before;
     await poll('a finger held in the left band did not scroll the view', async () => {
         moved = await baseColumn('edge-held');
@@ -1157,12 +1287,12 @@ async function playWithFingers(device, url, { full }) {
     await device.button('continue');
     const instructionsRef = reference('instructions.tga');
     await poll('Continue did not turn to the instructions page', async () => {
-        const m = match(await device.shot('continued-instructions'), instructionsRef);
+        const m = match(await device.shot('continued-instructions', true), instructionsRef);
         report.seen = `mean difference ${m.mean.toFixed(1)}`;
         return m.mean <= 8 && m.worst <= 40;
     });
     // The tap leaves no ring where the finger was: the root stands exactly as it did.
-    await device.tap(700, 200);
+    await device.tap(700, 200, true);
     await poll('the continued root does not stand as it did, alone and with no ring', async () => {
         const d = diff(await device.shot('continued'), rootShot);
         report.seen = `${d.count} pixels differ from the root alone before the reload, in (${d.left}, ${d.top})-(${d.right}, ${d.bottom})`;
@@ -1170,6 +1300,32 @@ async function playWithFingers(device, url, { full }) {
     });
     const a = await device.audio();
     a.muted && a.rms === 0 || fail(`muting did not last across the reload: muted ${a.muted}, loudness ${a.rms}`);
+    await checkEdgesNeverBlack(device);
+}
+
+// A desktop browser's window, at pixel ratio 1 and 2: the play area is the
+// window less the bar, at the device's own pixels, and its view's edges
+// are never black; played with the mouse.
+async function playInWindow(device, url) {
+    Object.assign(view, { cx: 0, cy: 10, h: 10 });
+    await device.open(url);
+    await checkFits(device);
+    behaviour(`${device.name}: clicks turn the title and instructions pages`);
+    const middle = { x: device.layout.x + device.layout.w / 2, y: device.layout.y + device.layout.h / 2 };
+    await poll('the title page does not show', async () => {
+        const m = match(await device.shot('title', true), reference('titlescreen.tga'));
+        report.seen = `mean difference ${m.mean.toFixed(1)}`;
+        return m.mean <= 8 && m.worst <= 40;
+    });
+    await device.press(middle);
+    await sleep(300);
+    await device.press(middle);
+    await poll('the clicks did not start play', async () => {
+        const m = match(await device.shot('playing'), reference('background2.tga', '640x640+192+384'));
+        report.seen = `${(m.close * 100).toFixed(0)}% of blocks close`;
+        return m.close >= 0.85;
+    });
+    await checkEdgesNeverBlack(device);
 }
 
 async function playOnTouchScreens() {
@@ -1179,6 +1335,17 @@ async function playOnTouchScreens() {
         [new TouchScreen('phone-landscape', 844, 390, 3), { full: false }],
         [new TouchScreen('tablet', 820, 1180, 2), { full: false }],
     ];
+    const windows = [new TouchScreen('window-ratio-1', 1280, 800, 1, false), new TouchScreen('window-ratio-2', 1280, 800, 2, false)];
+    for (const device of windows) {
+        try {
+            await playInWindow(device, url);
+            const errors = device.page.errors;
+            errors.length === 0 || fail(`page errors: ${errors.join(' | ')}`);
+        } finally {
+            consoleAll.push(...(device.page ? device.page.consoleLines : []));
+            await device.close();
+        }
+    }
     for (const [device, how] of devices) {
         try {
             await playWithFingers(device, url, how);
