@@ -12,7 +12,9 @@
 // twice, each frame waited for (a pixel read back): the game's frame, then
 // the floor under it, the same quads from one vertex buffer
 // (support/FrameFloor.h). "floor-unwaited" does the same with no frame waited
-// for, as the game runs.
+// for, as the game runs. A first argument "window=WIDTHxHEIGHT" draws on a
+// canvas of that size (the browser's page sizes its canvas from it). Each
+// count starts with a line "measuring".
 #include <GL/glut.h>
 
 #include <cstddef>
@@ -141,6 +143,9 @@ void onBenchDisplay() {
 
     ++gFrames;
     if (!gMeasuring && now - gPhaseStart >= kWarmUpMs) {
+        // For a benchmark that reads the processes' CPU time over the count.
+        std::printf("measuring\n");
+        std::fflush(stdout);
         gMeasuring = true;
         gFrames = 0;
         gPhaseStart = now;
@@ -171,11 +176,19 @@ void onBenchReshape(int width, int height) {
 int main(int argc, char** argv) {
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(800, 800);
+    // "window=WIDTHxHEIGHT" first: a canvas of another size, as a phone's
+    // whole screen (the browser only; the desktop's window is 800 by 800).
+    int width = 800;
+    int height = 800;
+    int first = 1;
+    if (argc > 1 && std::sscanf(argv[1], "window=%dx%d", &width, &height) == 2) {
+        first = 2;
+    }
+    glutInitWindowSize(width, height);
     glutCreateWindow("The Vizidev");
     bool floor = false;
     bool wait = true;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         if (std::string(argv[i]) == "floor" || std::string(argv[i]) == "floor-unwaited") {
             floor = true;
             wait = std::string(argv[i]) == "floor";

@@ -101,9 +101,15 @@ function canvasAt(page) {
         return { x: b.left, y: b.top };
     });
 }
+// The game's picture, without the page's notices that float over its top.
 async function canvasShot(page) {
     const at = await canvasAt(page);
-    return PNG.sync.read(await page.screenshot({ x: at.x, y: at.y, width: 800, height: 800 }));
+    await page.peek("document.getElementById('notice').style.visibility = 'hidden'");
+    try {
+        return PNG.sync.read(await page.screenshot({ x: at.x, y: at.y, width: 800, height: 800 }));
+    } finally {
+        await page.peek("document.getElementById('notice').style.visibility = ''");
+    }
 }
 function rgb(img, x, y) {
     const i = (y * img.width + x) * 4;

@@ -64,8 +64,20 @@ async function peek(expression) {
     }
 }
 
+// The page's notices float over the play area's top, and on a touch screen
+// the bar over one edge: a picture of the game is taken without them.
+const withoutNotices = async (target, take) => {
+    const show = (how) => target.peek(`['notice', 'controls'].forEach((id) => { document.getElementById(id).style.visibility = '${how}'; })`);
+    await show('hidden');
+    try {
+        return await take();
+    } finally {
+        await show('');
+    }
+};
+
 async function shot(name) {
-    const buffer = await page.screenshot({ x: canvasAt.x, y: canvasAt.y, width: W, height: H });
+    const buffer = await withoutNotices(page, () => page.screenshot({ x: canvasAt.x, y: canvasAt.y, width: W, height: H }));
     shotCount += 1;
     writeFileSync(join(keepDir, `${name}.png`), buffer);
     const img = PNG.sync.read(buffer);
@@ -551,9 +563,9 @@ async function play() {
     });
 
     // ------------------------------------------------------------------------
-    behaviour('keys reach the game without scrolling the page');
-    const scrollable = await peek('document.scrollingElement.scrollHeight > window.innerHeight');
-    scrollable || fail('the page fits the window, so this says nothing');
+    behaviour('keys reach the game, and the page, which fills the window, has nothing to scroll');
+    const extent = await peek('[document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight, innerWidth, innerHeight]');
+    extent[0] <= extent[2] && extent[1] <= extent[3] || fail(`the page is ${extent[0]}x${extent[1]} in a window of ${extent[2]}x${extent[3]}`);
     for (const key of ['Space', 'ArrowDown', 'PageDown', 'End', 'a']) {
         await page.keyboard.press(key);
     }
@@ -893,7 +905,7 @@ class TouchScreen {
     // The square as shown, resampled to 800 by 800 pixels.
     async shot(name, centred = false) {
         const { x, y, side } = this.square(centred);
-        const buffer = await this.page.screenshot({ x, y, width: side, height: side });
+        const buffer = await withoutNotices(this.page, () => this.page.screenshot({ x, y, width: side, height: side }));
         shotCount += 1;
         writeFileSync(join(keepDir, `${this.name}-${name}.png`), buffer);
         return toCanvasPixels(PNG.sync.read(buffer));
@@ -902,7 +914,7 @@ class TouchScreen {
     // The whole play area as shown, at the device's own pixels.
     async wholeShot(name) {
         const { x, y, w, h } = this.layout;
-        const buffer = await this.page.screenshot({ x, y, width: w, height: h });
+        const buffer = await withoutNotices(this.page, () => this.page.screenshot({ x, y, width: w, height: h }));
         shotCount += 1;
         writeFileSync(join(keepDir, `${this.name}-${name}.png`), buffer);
         return PNG.sync.read(buffer);
