@@ -105,6 +105,8 @@ function canvasAt(page) {
 async function canvasShot(page) {
     const at = await canvasAt(page);
     await page.peek("document.getElementById('notice').style.visibility = 'hidden'");
+    // WebKit's pictures are the X screen's: the page paints the change first.
+    if (engine === 'webkit') await sleep(150);
     try {
         return PNG.sync.read(await page.screenshot({ x: at.x, y: at.y, width: 800, height: 800 }));
     } finally {

@@ -69,6 +69,8 @@ async function peek(expression) {
 const withoutNotices = async (target, take) => {
     const show = (how) => target.peek(`['notice', 'controls'].forEach((id) => { document.getElementById(id).style.visibility = '${how}'; })`);
     await show('hidden');
+    // WebKit's pictures are the X screen's: the page paints the change first.
+    if (engine === 'webkit') await sleep(150);
     try {
         return await take();
     } finally {
@@ -1166,8 +1168,9 @@ async function playWithFingers(device, url, { full }) {
         return (a.left + a.right + 1) / 2;
     };
     const before = await baseColumn('edge-before');
-    // In the play area's left band, a tenth of its width from the edge.
-    await device.holdAt({ x: device.layout.x + device.layout.w * 0.1, y: device.layout.y + device.layout.h / 2 });
+    // In the play area's left band, an eighth of its width from the edge:
+    // slow enough that the view is still on its way when the finger lifts.
+    await device.holdAt({ x: device.layout.x + device.layout.w * 0.125, y: device.layout.y + device.layout.h / 2 });
     let moved = before;
     await poll('a finger held in the left band did not scroll the view', async () => {
         moved = await baseColumn('edge-held');
