@@ -160,6 +160,7 @@ make_images() {
         'Left click|The stem nearest the pointer buds: new shoots grow from its tip.'
         'Left button held, moving|Keeps the nearest stem budding.'
         'Right button held, moving|Cuts away everything that grew from the nearest stem.'
+        'Key u, or Ctrl+Z|Puts back what the last cut took.'
         'The black ring|Marks the stem nearest the pointer.'
         'Pointer at a window edge|Scrolls the view that way.'
         'Keys w and s|w zooms out, s zooms in.'
@@ -167,7 +168,7 @@ make_images() {
         'Key p|Saves a photo of the view.'
         'Key c, on the title page|Continues your last garden as you left it.'
     )
-    local y=220 i=0 label text h1 h2 lines=()
+    local y=212 i=0 label text h1 h2 lines=()
     for row in "${rows[@]}"; do
         label=${row%%|*}
         text=${row#*|}
@@ -179,7 +180,7 @@ make_images() {
             "$work/text-$i.png" -geometry +396+$y -composite)
         h1=$(convert "$work/label-$i.png" -format %h info:)
         h2=$(convert "$work/text-$i.png" -format %h info:)
-        y=$((y + (h1 > h2 ? h1 : h2) + 22))
+        y=$((y + (h1 > h2 ? h1 : h2) + 15))
         i=$((i + 1))
     done
     convert "$work/help-bg.png" \
