@@ -37,11 +37,9 @@ int SoundSystem::playTrack(int track, bool loop) {
 
 bool SoundSystem::playEffect(int32_t now) {
     // Unsigned difference, so the gap stays right when the clock wraps.
-    if (isMuted() || (effectPlayed &&
-                      static_cast<uint32_t>(now) - static_cast<uint32_t>(effectAt) < kEffectGap)) {
-        return false;
-    }
-    if (!playAudioSample(effectSample)) {
+    const uint32_t since = static_cast<uint32_t>(now) - static_cast<uint32_t>(effectAt);
+    const bool tooSoon = effectPlayed && since < kEffectGap;
+    if (isMuted() || tooSoon || !playAudioSample(effectSample)) {
         return false;
     }
     effectPlayed = true;
