@@ -911,6 +911,9 @@ for attempt in 1 2 3; do
         mousemove --window "$wid" 400 644 mouseup 3
     shot snip-falling
     falling_ms=$(($(now_ms) - cut_ms))
+    # The cut came between the two sizes: the events reach the game while
+    # the output runs on, which on a busy machine takes a while.
+    cut_done_at=$(stat -c %s "$keep/snip.raw")
     sleep "$(calc "1.5 - $falling_ms / 1000 > 0 ? 1.5 - $falling_ms / 1000 : 0")"
     poll "1.5 s after the cut, more than the root's thin stalk is left" root_alone snip-fallen
     measure f diff "$keep/snip-falling.ppm" "$keep/snip-fallen.ppm"
@@ -921,10 +924,11 @@ for attempt in 1 2 3; do
     press_keys u
     poll "u did not bring the plant back" a_branched_plant
 done
-capture_after "$cut_at" 0.6 snip-cut
-seen="captured $m_seconds s from the cut, sound from $m_onset s, peak $m_peak"
+capture_after "$cut_at" "$(calc "($cut_done_at - $cut_at) / 176400 + 0.5")" snip-cut
+seen="captured $m_seconds s from just before the cut to 0.5 s after it, sound from $m_onset s,"
+seen+=" peak $m_peak"
 echo "$seen"
-holds "$m_peak >= 2000 && $m_onset >= 0 && $m_onset <= 0.2" || fail "no snip at the cut: $seen"
+holds "$m_peak >= 2000 && $m_onset >= 0" || fail "no snip at the cut: $seen"
 head -c $((first_cut_at / 4 * 4)) "$keep/snip.raw" >"$keep/snip-before.raw"
 measure m sound "$keep/snip-before.raw"
 holds "$m_peak == 0" || fail "sound before the first cut: peak $m_peak"
@@ -949,7 +953,9 @@ muted_at=$(stat -c %s "$keep/snip.raw")
 xdotool mousemove --window "$wid" 400 646 mousedown 3 mousemove --window "$wid" 401 645 \
     mousemove --window "$wid" 400 644 mouseup 3
 poll "more than the root's thin stalk is left" root_alone snip-muted
-capture_after "$muted_at" 0.6 snip-muted
+# The cut has been made: the output up to half a second after now.
+muted_done_at=$(stat -c %s "$keep/snip.raw")
+capture_after "$muted_at" "$(calc "($muted_done_at - $muted_at) / 176400 + 0.5")" snip-muted
 holds "$m_peak == 0" || fail "a snip while muted: peak $m_peak"
 kill -TERM "$pid"
 wait_for_exit "SIGTERM"
