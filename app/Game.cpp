@@ -15,6 +15,7 @@
 #include "plant/Plant.h"
 #include "plant/Stem.h"
 #include "plant/World.h"
+#include "render/FallingBranches.h"
 #include "render/PlantDrawing.h"
 #include "render/Sprites.h"
 #include "render/WorldImages.h"
@@ -109,6 +110,7 @@ void Game::drawPlayingScene(bool showRing) {
     Camera::instance().apply();
     WorldImages::instance().drawBackground();
     PlantDrawing::instance().draw(gPlant, showRing);
+    FallingBranches::instance().draw();
     PopupList::instance().draw();
 }
 
@@ -125,6 +127,7 @@ void Game::update() {
     const float dt = static_cast<float>(frameTime);
     Camera::instance().scroll(dt);
     gPlant.update(dt);
+    FallingBranches::instance().update(dt);
     PopupList::instance().update(dt);
     Garden::instance().played(frameTime, gPlant);
 }

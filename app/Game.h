@@ -14,7 +14,8 @@ class Game {
     static void initGlState();
     void display();
     // The playing screen under the camera: the backdrop, the plant (with its
-    // selector ring when showRing) and the popup list. A photo draws it too.
+    // selector ring when showRing), the branches falling from the last cuts
+    // and the popup list. A photo draws it too.
     static void drawPlayingScene(bool showRing);
     void idle();
     void update();

@@ -10,7 +10,12 @@
 #include "app/Screen.h"
 #include "audio/SoundSystem.h"
 #include "plant/Plant.h"
+#include "render/FallingBranches.h"
 #include "view/Camera.h"
+
+namespace {
+constexpr unsigned char kCtrlZ = 26;  // as GLUT hands over z with Ctrl held
+}  // namespace
 
 InputController& InputController::instance() {
     static InputController controller;
@@ -115,6 +120,11 @@ void InputController::mouse(int button, int state, int x, int y) {
         panFromX = x;
         panFromY = y;
     }
+    // What one press of the cutting button cuts until its release is one
+    // gesture for undo; a finger's hold then drag presses and releases it too.
+    if (button == GLUT_RIGHT_BUTTON) {
+        gPlant.endCut();
+    }
 
     if (state == GLUT_DOWN) {
         if (gScreen == Title) {
@@ -141,6 +151,8 @@ void InputController::keyboard(unsigned char key, int, int) {
         Camera::instance().move(0, 0, 0.5);
     } else if (key == 'm') {
         SoundSystem::instance().setMuted(!SoundSystem::instance().isMuted());
+    } else if ((key == 'u' || key == kCtrlZ) && gScreen == Playing) {
+        undo();
     } else if (key == 'p' && gScreen == Playing) {
         Photo::instance().request();
     } else if (key == 'c' && gScreen == Title) {
@@ -161,11 +173,24 @@ void InputController::continueOnTitle() {
 
 void InputController::ignoreKey(int, int, int) {}
 
+void InputController::undo() {
+    if (const uint64_t gesture = gPlant.undoCut()) {
+        FallingBranches::instance().cancel(gesture);
+    }
+}
+
+void InputController::cutAway(const CutHistory::Cut& cut) {
+    SoundSystem::instance().playEffect(gElapsedMillis());
+    FallingBranches::instance().add(cut.branches, cut.gesture);
+}
+
 void InputController::motion(int x, int y) {
     mapPointer(x, y);
     const bool leftDown = buttons[GLUT_LEFT_BUTTON] == GLUT_DOWN;
     const bool rightDown = buttons[GLUT_RIGHT_BUTTON] == GLUT_DOWN && !leftDown;
-    gPlant.drag(worldX, worldY, leftDown, rightDown);
+    if (const CutHistory::Cut* cut = gPlant.drag(worldX, worldY, leftDown, rightDown)) {
+        cutAway(*cut);
+    }
     // The middle button alone drags the scene along with the pointer.
     if (buttons[GLUT_MIDDLE_BUTTON] == GLUT_DOWN && !leftDown && !rightDown) {
         Camera::instance().pan(x - panFromX, y - panFromY);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "plant/CutHistory.h"
 #include "view/Gestures.h"
 
 class InputController {
@@ -47,8 +48,15 @@ class InputController {
     int panFromX = 0;
     int panFromY = 0;
 
+    // u and Ctrl+Z on the playing screen: the last cutting gesture is put
+    // back whole, and its branches stop falling. Nothing to undo, nothing
+    // happens.
+    void undo();
+
   private:
     void applyAll();
+    // A cut was made: it snips, and what it took falls away.
+    void cutAway(const CutHistory::Cut& cut);
 
     Gestures gestures;
     std::vector<GestureAction> actions;  // what the last event or frame amounts to

@@ -10,9 +10,16 @@
 // False when no driver has a device: every later call then fails harmlessly.
 bool openAudioOutput(int frequency);
 
-// Loads a sound sample from a file, whole; 0 when the output is not open or
-// the file cannot be read or decoded.
-uint32_t loadAudioSample(const char* path);
+// Loads a sound sample from a file, whole, to sound at most maxPlaying times
+// at once (at least once); 0 when the output is not open or the file cannot
+// be read or decoded.
+uint32_t loadAudioSample(const char* path, int maxPlaying);
+
+// Plays a sample from its start, over whatever else sounds. A sample that
+// already sounds its most times at once gives up the playing that began
+// first, which this one replaces. False for a handle that is not a loaded
+// sample's, or when nothing can sound yet (a browser before the first click).
+bool playAudioSample(uint32_t sample);
 
 // Opens a file as a stream that plays once, or with loop set repeats without
 // end; it does not start. 0 when the output is not open or the file is bad.

@@ -28,6 +28,12 @@ const uint32_t kSampleKind = 0x01000000u;
 const uint32_t kStreamKind = 0x02000000u;
 const size_t kMaxPerKind = 0x00ffffffu;
 
+struct AudioSample {
+    Mix_Chunk* chunk;
+    int maxPlaying;
+    std::vector<int> channels;  // the mixer's channels that play it, the earliest first
+};
+
 struct AudioStream {
     Mix_Music* music;
     bool loop;
@@ -38,13 +44,25 @@ bool gOutputOpen = false;
 // Handles live until the process ends, so the tables that hold them are
 // never destroyed, not even by the static destructors at exit: the samples
 // and streams stay reachable to the end, as the handles promise.
-std::vector<Mix_Chunk*>& gSamples = *new std::vector<Mix_Chunk*>();
+std::vector<AudioSample>& gSamples = *new std::vector<AudioSample>();
 std::vector<AudioStream>& gStreams = *new std::vector<AudioStream>();
 uint32_t gSounding = 0;  // the stream that holds the music slot, or 0
 bool gMuted = false;
+int gChannelsWanted = 0;  // every sample's most playings at once, added up
 
 uint32_t makeHandle(uint32_t kind, size_t index) {
     return kind | static_cast<uint32_t>(index + 1);
+}
+
+AudioSample* findSample(uint32_t handle) {
+    if ((handle & kKindMask) != kSampleKind) {
+        return nullptr;
+    }
+    const uint32_t number = handle & ~kKindMask;
+    if (number == 0 || number > gSamples.size()) {
+        return nullptr;
+    }
+    return &gSamples[number - 1];
 }
 
 AudioStream* findStream(uint32_t channel) {
@@ -141,7 +159,7 @@ bool openAudioOutput(int frequency) {
     return gOutputOpen;
 }
 
-uint32_t loadAudioSample(const char* path) {
+uint32_t loadAudioSample(const char* path, int maxPlaying) {
     if (!gOutputOpen || path == nullptr || gSamples.size() == kMaxPerKind) {
         return 0;
     }
@@ -149,8 +167,45 @@ uint32_t loadAudioSample(const char* path) {
     if (chunk == nullptr) {
         return 0;
     }
-    gSamples.push_back(chunk);
+    const int most = maxPlaying < 1 ? 1 : maxPlaying;
+    gSamples.push_back({chunk, most, {}});
+    // A channel for every playing any sample may have at once, so a sample
+    // below its limit always finds one free. Channels added later start at
+    // full volume: the mute is applied to them again.
+    gChannelsWanted += most;
+    if (Mix_AllocateChannels(-1) < gChannelsWanted) {
+        Mix_AllocateChannels(gChannelsWanted);
+        setAudioMuted(gMuted);
+    }
     return makeHandle(kSampleKind, gSamples.size() - 1);
+}
+
+bool playAudioSample(uint32_t handle) {
+    AudioSample* sample = findSample(handle);
+    if (sample == nullptr) {
+        return false;
+    }
+    std::vector<int>& channels = sample->channels;
+    // Channels whose playing ended, or that went on to another sample.
+    for (auto it = channels.begin(); it != channels.end();) {
+        if (Mix_Playing(*it) && Mix_GetChunk(*it) == sample->chunk) {
+            ++it;
+        } else {
+            it = channels.erase(it);
+        }
+    }
+    int channel = -1;  // any free one
+    if (static_cast<int>(channels.size()) >= sample->maxPlaying) {
+        channel = channels.front();
+        channels.erase(channels.begin());
+        Mix_HaltChannel(channel);
+    }
+    channel = Mix_PlayChannel(channel, sample->chunk, 0);
+    if (channel < 0) {
+        return false;
+    }
+    channels.push_back(channel);
+    return true;
 }
 
 uint32_t createAudioStream(const char* path, bool loop) {

@@ -9,14 +9,17 @@
 //   decoded whole while the page loads (Emscripten's preload plugins), not
 //   while they play; a file that is missing or cannot be decoded gives
 //   handle 0, as on the desktop. The frequency is a request: a browser that
-//   cannot open the output at that rate resamples to its own.
+//   cannot open the output at that rate resamples to its own. A sample played
+//   before the first click, or while the page is hidden, is not heard at all,
+//   rather than all at once when the sound starts.
 // DEPENDENCIES: the Web Audio API (AudioContext, OfflineAudioContext for
 //   decoding), Emscripten's file system with its preloaded files.
 #include "audio/AudioOutput.h"
 
 extern "C" {
 int webAudioOpen(int frequency);
-uint32_t webAudioLoadSample(const char* path);
+uint32_t webAudioLoadSample(const char* path, int maxPlaying);
+int webAudioPlaySample(uint32_t sample);
 uint32_t webAudioCreateStream(const char* path, int loop);
 int webAudioPause(uint32_t channel);
 int webAudioPlay(uint32_t channel);
@@ -28,8 +31,12 @@ bool openAudioOutput(int frequency) {
     return webAudioOpen(frequency) != 0;
 }
 
-uint32_t loadAudioSample(const char* path) {
-    return path == nullptr ? 0 : webAudioLoadSample(path);
+uint32_t loadAudioSample(const char* path, int maxPlaying) {
+    return path == nullptr ? 0 : webAudioLoadSample(path, maxPlaying < 1 ? 1 : maxPlaying);
+}
+
+bool playAudioSample(uint32_t sample) {
+    return webAudioPlaySample(sample) != 0;
 }
 
 uint32_t createAudioStream(const char* path, bool loop) {

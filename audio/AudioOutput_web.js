@@ -23,7 +23,7 @@ mergeInto(LibraryManager.library, {
     context: null,
     master: null,
     tap: null,
-    samples: [],
+    samples: [],  // {buffer, maxPlaying, playing: [{node, ended}], the earliest first}
     streams: [],
     sounding: 0,  // the stream that holds the output, or 0
     // Kept in the page's local storage, so that a reload stays silent.
@@ -111,6 +111,12 @@ mergeInto(LibraryManager.library, {
           resolve(!!buffer);
         });
       });
+    },
+
+    sample: function(handle) {
+      if ((handle & 0xff000000) != WebAudio.SAMPLE) return null;
+      var index = (handle & 0x00ffffff) - 1;
+      return index >= 0 && index < WebAudio.samples.length ? WebAudio.samples[index] : null;
     },
 
     stream: function(handle) {
@@ -263,13 +269,40 @@ mergeInto(LibraryManager.library, {
   },
 
   webAudioLoadSample__deps: ['$WebAudio'],
-  webAudioLoadSample__sig: 'ii',
-  webAudioLoadSample: function(pathPtr) {
+  webAudioLoadSample__sig: 'iii',
+  webAudioLoadSample: function(pathPtr, maxPlaying) {
     if (!WebAudio.opened) return 0;
     var buffer = WebAudio.bufferFor(pathPtr);
     if (!buffer) return 0;
-    WebAudio.samples.push(buffer);
+    WebAudio.samples.push({buffer: buffer, maxPlaying: Math.max(1, maxPlaying), playing: []});
     return WebAudio.SAMPLE | WebAudio.samples.length;
+  },
+
+  // Only while the output runs: a node started on a suspended output would
+  // sound later, with every other one started meanwhile.
+  webAudioPlaySample__deps: ['$WebAudio'],
+  webAudioPlaySample__sig: 'ii',
+  webAudioPlaySample: function(handle) {
+    var sample = WebAudio.sample(handle);
+    var context = WebAudio.context;
+    if (!sample || !context || context.state != 'running') return 0;
+    sample.playing = sample.playing.filter(function(p) { return !p.ended; });
+    if (sample.playing.length >= sample.maxPlaying) {
+      var earliest = sample.playing.shift();
+      earliest.ended = true;
+      earliest.node.stop();
+    }
+    var node = context.createBufferSource();
+    node.buffer = sample.buffer;
+    node.connect(WebAudio.master);
+    var playing = {node: node, ended: false};
+    node.onended = function() {
+      playing.ended = true;
+      node.disconnect();
+    };
+    sample.playing.push(playing);
+    node.start(0);
+    return 1;
   },
 
   webAudioCreateStream__deps: ['$WebAudio'],

@@ -5,7 +5,7 @@
 #include "audio/AudioOutput.h"
 
 namespace {
-const char* const kEffectPath = "./res/audio/batsqueak01.mp3";
+const char* const kEffectPath = "./res/audio/snip.mp3";
 const char* const kMusicPath = "./res/audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3";
 }  // namespace
 
@@ -18,7 +18,7 @@ void SoundSystem::load() {
     std::printf("\nLoading sounds...");
     std::fflush(stdout);  // opening the output may take a moment
     openAudioOutput(44100);
-    effectSample = loadAudioSample(kEffectPath);
+    effectSample = loadAudioSample(kEffectPath, kEffectAtOnce);
     std::snprintf(trackPaths[0], kPathSize, "%s", kMusicPath);
     std::printf("done.");
     std::fflush(stdout);
@@ -33,6 +33,18 @@ int SoundSystem::playTrack(int track, bool loop) {
     streams.push_back(stream);
     pauseAudioChannel(previous);
     return playAudioChannel(stream) ? 1 : 0;
+}
+
+bool SoundSystem::playEffect(int32_t now) {
+    // Unsigned difference, so the gap stays right when the clock wraps.
+    const uint32_t since = static_cast<uint32_t>(now) - static_cast<uint32_t>(effectAt);
+    const bool tooSoon = effectPlayed && since < kEffectGap;
+    if (isMuted() || tooSoon || !playAudioSample(effectSample)) {
+        return false;
+    }
+    effectPlayed = true;
+    effectAt = now;
+    return true;
 }
 
 void SoundSystem::setMuted(bool muted) {

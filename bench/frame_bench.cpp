@@ -17,6 +17,12 @@
 //   search and issuing the frame's drawing (up to, not including, the wait in
 //   glFinish), against one pass of the same arithmetic over a flat array of
 //   stem-sized records.
+// - FrameFalling, FrameFallingStart: the frames after a cut at the root of
+//   a 50,000-stem plant, the root alone standing and the cut stems falling
+//   through the same batches, each frame a step of the fall (started again
+//   when it ends), or all at the fall's first frame, with every stem in view;
+//   against FrameBeforeCut, the same plant's frame before the cut. Every one
+//   updates as a playing frame does.
 // Needs an X display: scripts/bench.sh runs it under Xvfb.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -31,10 +37,12 @@
 #include <vector>
 
 #include "plant/Angles.h"
+#include "plant/CutHistory.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
 #include "plant/StemWalk.h"
 #include "plant/World.h"
+#include "render/FallingBranches.h"
 #include "render/PlantDrawing.h"
 #include "render/Sprites.h"
 #include "render/WorldImages.h"
@@ -407,6 +415,67 @@ void BM_FrameCpuReference(benchmark::State& state) {
     countStems(state, grown.stems);
 }
 
+// A playing frame's update and drawing, with whatever falls.
+void playingFrame(Plant& plant, FallingBranches* falling, float fallStep) {
+    plant.update(kFrame);
+    if (falling != nullptr) {
+        falling->update(fallStep);
+    }
+    beginFrame();
+    PlantDrawing::instance().draw(plant);
+    if (falling != nullptr) {
+        falling->draw();
+    }
+    glFinish();
+}
+
+void BM_FrameBeforeCut(benchmark::State& state) {
+    GrownPlant& grown = grownPlant(static_cast<std::size_t>(state.range(0)));
+    wholeWorld();
+    warmUp(grown.plant);
+    for (auto _ : state) {
+        playingFrame(grown.plant, nullptr, 0);
+    }
+    countStems(state, grown.stems);
+}
+
+// The plant cut at its root, the cut stems falling; fallStep 0 holds the
+// fall at its first frame.
+void timeFalling(benchmark::State& state, float fallStep) {
+    openBenchScene();
+    Plant plant;
+    const std::size_t stems = growPlant(plant, static_cast<std::size_t>(state.range(0)), kSeed);
+    const Stem& root = *plant.roots[0];
+    const CutHistory::Cut* cut =
+        plant.drag(root.x + root.tipOffsetX(), root.y + root.tipOffsetY(), false, true);
+    if (cut == nullptr) {
+        state.SkipWithError("the cut at the root took nothing");
+        return;
+    }
+    FallingBranches falling;
+    falling.add(cut->branches, cut->gesture);
+    wholeWorld();
+    warmUp(plant);
+    for (auto _ : state) {
+        if (falling.empty()) {
+            state.PauseTiming();
+            falling.add(cut->branches, cut->gesture);
+            state.ResumeTiming();
+        }
+        playingFrame(plant, &falling, fallStep);
+    }
+    countStems(state, stems);
+    state.counters["falling"] = static_cast<double>(falling.stalkCount());
+}
+
+void BM_FrameFalling(benchmark::State& state) {
+    timeFalling(state, kFrame);
+}
+
+void BM_FrameFallingStart(benchmark::State& state) {
+    timeFalling(state, 0);
+}
+
 }  // namespace
 
 namespace {
@@ -436,6 +505,11 @@ void tallFrames(benchmark::internal::Benchmark* b) {
     b->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 }
 
+// A cut of 50,000 stems, before and after.
+void cutFrames(benchmark::internal::Benchmark* b) {
+    b->Arg(50000)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_Frame)->Apply(wholeFrames);
 BENCHMARK(BM_FrameClose)->Apply(closeFrames);
 BENCHMARK(BM_TallFrame)->Apply(tallFrames);
@@ -444,3 +518,6 @@ BENCHMARK(BM_FrameReference)->Apply(wholeFrames);
 BENCHMARK(BM_FrameOneByOne)->Apply(wholeFrames);
 BENCHMARK(BM_FrameCpu)->Apply(mainThreadWork);
 BENCHMARK(BM_FrameCpuReference)->Apply(mainThreadWork);
+BENCHMARK(BM_FrameBeforeCut)->Apply(cutFrames);
+BENCHMARK(BM_FrameFalling)->Apply(cutFrames);
+BENCHMARK(BM_FrameFallingStart)->Apply(cutFrames);

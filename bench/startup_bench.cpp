@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "audio/AudioOutput.h"
+#include "audio/SoundSystem.h"
 #include "render/TextureCache.h"
 #include "render/TgaImage.h"
 #include "support/BenchWindow.h"
@@ -28,7 +29,7 @@ const char* const kImages[] = {
     "./res/images/instructions.tga",       "./res/images/selector.tga",
     "./res/images/vizidevStalk_green.tga", "./res/images/circle_black.tga",
 };
-const char* const kEffect = "./res/audio/batsqueak01.mp3";
+const char* const kEffect = "./res/audio/snip.mp3";
 const char* const kMusic = "./res/audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3";
 
 std::vector<std::string> present(const std::vector<const char*>& paths) {
@@ -152,7 +153,7 @@ void BM_StartupOpenAudio(benchmark::State& state) {
 void BM_StartupLoadSounds(benchmark::State& state) {
     openAudioOutput(44100);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(loadAudioSample(kEffect));
+        benchmark::DoNotOptimize(loadAudioSample(kEffect, SoundSystem::kEffectAtOnce));
         benchmark::DoNotOptimize(createAudioStream(kMusic, true));
     }
     describe(state, {kEffect, kMusic});

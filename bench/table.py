@@ -154,6 +154,28 @@ def cpu_rows(frame):
              ratio(per, per_ref), goal])
 
 
+def falling_rows(frame):
+    """The frames after a cut at the root, the cut stems falling, against the
+    plant's frame before the cut."""
+    ref = find(frame, "BM_FrameBeforeCut/50000")
+    for what, name in (("through the fall", "BM_FrameFalling/50000"),
+                       ("at its first frame, every stem in view", "BM_FrameFallingStart/50000")):
+        fig = find(frame, name)
+        problem = broken(fig) or broken(ref)
+        title = "playing frame after a cut at the root, %s stems falling, %s" % (
+            "{:,}".format(int(fig["falling"])) if fig and "falling" in fig else "50,000", what)
+        if problem:
+            row([title, problem, "", "", ""])
+            continue
+        wall = ms(fig) / ms(ref)
+        cpu = ms(fig, "cpu_time") / ms(ref, "cpu_time")
+        row([title,
+             "%.1f ms wall, %.1f ms CPU" % (ms(fig), ms(fig, "cpu_time")),
+             "before the cut %.1f ms wall, %.1f ms CPU" % (ms(ref), ms(ref, "cpu_time")),
+             "%.2f wall, %.2f CPU" % (wall, cpu),
+             "no more than before the cut: " + verdict(wall <= 1.0 and cpu <= 1.0)])
+
+
 def tga_rows(tga):
     for kind in ("raw24_bottom_up", "raw24_top_down", "rle24_bottom_up", "rle24_top_down",
                  "raw32_bottom_up", "raw32_top_down", "rle32_bottom_up", "rle32_top_down"):
@@ -274,6 +296,7 @@ def main():
     close_rows(frame)
     before_rows(frame)
     cpu_rows(frame)
+    falling_rows(frame)
     tga_rows(tga)
     startup_rows(startup)
     memory_rows(memory)

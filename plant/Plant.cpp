@@ -38,6 +38,7 @@ void Plant::addRoot(Stem* root) {
 
 void Plant::replaceRoots(std::vector<Stem*> newRoots) {
     hovered = nullptr;
+    cuts.clear();
     for (Stem* root : roots) {
         delete root;
     }
@@ -71,9 +72,9 @@ void Plant::press(float x, float y, bool leftDown, bool /*rightDown*/, bool butt
     }
 }
 
-void Plant::drag(float x, float y, bool leftDown, bool rightDown) {
+const CutHistory::Cut* Plant::drag(float x, float y, bool leftDown, bool rightDown) {
     clampToWorld(x, y);
-    // Cleared before any prune, so it never points at a destroyed stem.
+    // Cleared before any cut, so it never points at a stem outside the plant.
     hovered = nullptr;
     if (leftDown) {
         if (Stem* nearest = findNearest(x, y)) {
@@ -82,10 +83,27 @@ void Plant::drag(float x, float y, bool leftDown, bool rightDown) {
         }
     } else if (rightDown) {
         if (Stem* nearest = findNearest(x, y)) {
-            stems.prune(nearest);
             ++changes;
+            std::vector<Stem*> branches = stems.cut(nearest);
+            if (!branches.empty()) {
+                // Every child goes, so the first of them hung first.
+                return &cuts.add(nearest, 0, std::move(branches));
+            }
         }
     } else {
         hovered = findNearest(x, y);
     }
+    return nullptr;
+}
+
+void Plant::endCut() {
+    cuts.endGesture();
+}
+
+uint64_t Plant::undoCut() {
+    const uint64_t gesture = cuts.undo();
+    if (gesture != 0) {
+        ++changes;
+    }
+    return gesture;
 }

@@ -3,8 +3,10 @@
 // render/PlantDrawing.h.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
+#include "plant/CutHistory.h"
 #include "plant/StemList.h"
 
 class Stem;
@@ -18,7 +20,8 @@ class Plant {
 
     void addRoot(Stem* root);
     // Puts other roots (a saved garden) in place of the plant's, which are
-    // destroyed with every stem below them; nothing stays hovered.
+    // destroyed with every stem below them, and the cuts kept for undo with
+    // them; nothing stays hovered.
     void replaceRoots(std::vector<Stem*> newRoots);
     // Advances every stem by dt: each root and everything below it, in pre-order.
     void update(float dt);
@@ -26,18 +29,31 @@ class Plant {
     // A mouse-button event at a world point; only a left press acts.
     void press(float x, float y, bool leftDown, bool rightDown, bool buttonDown);
     // A pointer movement at a world point: bud (left held), cut (right held
-    // without left) or mark the nearest stem.
-    void drag(float x, float y, bool leftDown, bool rightDown);
+    // without left) or mark the nearest stem. Returns the cut it made, kept
+    // for undoCut, or null when it cut nothing; valid until the plant's next
+    // cut or undo.
+    const CutHistory::Cut* drag(float x, float y, bool leftDown, bool rightDown);
+    // The cutting button is released: every cut since the last call is one
+    // gesture, which undoCut takes back whole.
+    void endCut();
+    // Puts back everything the last cutting gesture took, where it hung, as
+    // it was. Counts as a change. Returns the gesture's number
+    // (CutHistory::Cut), 0 when there was nothing to undo.
+    uint64_t undoCut();
+    bool canUndo() const { return cuts.canUndo(); }
+    const CutHistory& cutHistory() const { return cuts; }
     // Every stem in pre-order, brought up to date (plant/StemList.h).
     const StemList& stemList();
 
     std::vector<Stem*> roots;  // owned, in the order they were added
     Stem* hovered = nullptr;   // marked by the selector ring; not owned
-    // The player's buds and cuts so far: the garden is saved soon after one.
+    // The player's buds, cuts and undos so far: the garden is saved soon
+    // after one.
     unsigned long changes = 0;
 
   private:
     StemList stems{roots};  // every stem in pre-order, for the walks of every frame
+    CutHistory cuts;        // what undoCut can put back
 };
 
 extern Plant gPlant;

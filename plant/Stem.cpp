@@ -134,6 +134,27 @@ void Stem::prune() {
     recomputeHeight();
 }
 
+std::vector<Stem*> Stem::cutChildren() {
+    std::vector<Stem*> branches;
+    branches.swap(children);
+    if (!branches.empty()) {
+        ++gTreeVersion;
+        recomputeHeight();
+    }
+    return branches;
+}
+
+void Stem::restoreChildren(std::size_t at, const std::vector<Stem*>& branches) {
+    if (branches.empty()) {
+        return;
+    }
+    at = std::min(at, children.size());
+    children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), branches.begin(),
+                    branches.end());
+    ++gTreeVersion;
+    recomputeHeight();
+}
+
 void Stem::destroyDescendants() {
     if (children.empty()) {
         return;

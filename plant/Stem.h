@@ -3,6 +3,7 @@
 // (anticlockwise from +x), times in seconds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -21,9 +22,9 @@ struct NearestSearch {
     float bestDistanceSq;  // world units squared, from the search point to best's tip
 };
 
-// Counts changes to the shape of every tree of stems: each addChild and each
-// destroyed stem. Whatever keeps a copy of a tree's shape (StemList) knows from
-// it, at the cost of one comparison, when the copy is out of date.
+// Counts changes to the shape of every tree of stems: each addChild, each
+// destroyed stem, and each cutChildren and restoreChildren. Whatever keeps a copy of a tree's shape
+// (StemList) knows from it, at the cost of one comparison, when the copy is out of date.
 uint64_t stemTreeVersion();
 
 class Stem {
@@ -47,6 +48,13 @@ class Stem {
     void addChild(Stem* child);
     void recomputeHeight();
     void prune();
+    // Takes every stem below this one away whole, without destroying any:
+    // the caller owns the branches, in the order they hung, each still naming
+    // this stem as its parent. Heights above are corrected.
+    std::vector<Stem*> cutChildren();
+    // Hangs branches that cutChildren took from this stem back among its
+    // children, the first at index at (at the end when at is past it).
+    void restoreChildren(std::size_t at, const std::vector<Stem*>& branches);
     void bud();
     float tipOffsetX() const {
         refreshTip();

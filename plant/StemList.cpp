@@ -94,26 +94,25 @@ void StemList::searchNearest(NearestSearch& search, float x, float y) {
     }
 }
 
-void StemList::prune(Stem* stem) {
+std::vector<Stem*> StemList::cut(Stem* stem) {
     const bool wasCurrent = current();
     const uint64_t before = stemTreeVersion();
-    stem->prune();
-    if (!wasCurrent) {
-        return;
+    std::vector<Stem*> branches = stem->cutChildren();
+    if (!wasCurrent || branches.empty()) {
+        return branches;
     }
-    std::size_t erased = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].stem == stem) {
             std::size_t end = i + 1;
             while (end < list.size() && list[end].level > list[i].level) {
                 ++end;
             }
-            erased = end - (i + 1);
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i + 1),
                        list.begin() + static_cast<std::ptrdiff_t>(end));
             break;
         }
     }
-    // Each stem the prune destroyed counts once.
-    version = before + erased;
+    // The cut counts once, however many stems it took.
+    version = before + 1;
+    return branches;
 }

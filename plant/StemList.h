@@ -10,8 +10,8 @@
 // plant in every frame (update, search, stalks) goes through it; the stems and
 // their rules know nothing of it.
 //
-// It follows the shoots that its own update buds and the cuts made through its
-// prune; any other change to the trees' shape (stemTreeVersion) has it rebuilt
+// It follows the shoots that its own update buds and the cuts made through it;
+// any other change to the trees' shape (stemTreeVersion) has it rebuilt
 // by a tree walk before its next use.
 #pragma once
 
@@ -43,8 +43,8 @@ class StemList {
     // first in pre-order stays.
     void searchNearest(NearestSearch& search, float x, float y);
 
-    // Stem::prune on a stem of the plant, with the list cut to match.
-    void prune(Stem* stem);
+    // Stem::cutChildren on a stem of the plant, with the list cut to match.
+    std::vector<Stem*> cut(Stem* stem);
 
     // The list as it stands; call sync first.
     const std::vector<Entry>& entries() const { return list; }

@@ -6,6 +6,7 @@
 #
 # Usage:
 #   scripts/make-res.sh                    every file, into res/ and packaging/icons/
+#   scripts/make-res.sh images|icons|snip  only those
 #   scripts/make-res.sh music FILE [BARS]  the music, or only its first BARS bars
 #                                          looped the same way, as one MP3
 set -euo pipefail
@@ -159,6 +160,7 @@ make_images() {
         'Left click|The stem nearest the pointer buds: new shoots grow from its tip.'
         'Left button held, moving|Keeps the nearest stem budding.'
         'Right button held, moving|Cuts away everything that grew from the nearest stem.'
+        'Key u, or Ctrl+Z|Puts back what the last cut took.'
         'The black ring|Marks the stem nearest the pointer.'
         'Pointer at a window edge|Scrolls the view that way.'
         'Keys w and s|w zooms out, s zooms in.'
@@ -166,7 +168,7 @@ make_images() {
         'Key p|Saves a photo of the view.'
         'Key c, on the title page|Continues your last garden as you left it.'
     )
-    local y=220 i=0 label text h1 h2 lines=()
+    local y=212 i=0 label text h1 h2 lines=()
     for row in "${rows[@]}"; do
         label=${row%%|*}
         text=${row#*|}
@@ -178,7 +180,7 @@ make_images() {
             "$work/text-$i.png" -geometry +396+$y -composite)
         h1=$(convert "$work/label-$i.png" -format %h info:)
         h2=$(convert "$work/text-$i.png" -format %h info:)
-        y=$((y + (h1 > h2 ? h1 : h2) + 22))
+        y=$((y + (h1 > h2 ? h1 : h2) + 15))
         i=$((i + 1))
     done
     convert "$work/help-bg.png" \
@@ -256,17 +258,21 @@ make_music() {
     lame --quiet --cbr -b 96 -q 2 --resample 44.1 "$work/music.wav" "$1"
 }
 
-make_squeak() {
+# A cut's snip, under a fifth of a second: the blades' short scrape, then
+# their sharp click as they close, with a faint metallic ring after it.
+make_snip() {
     need sox lame
-    # Two quick chirps that fall in pitch: under half a second in all.
-    sox -R -n -r 44100 -c 1 -b 16 "$work/chirp1.wav" synth 0.09 sine 4200-2600 \
-        fade q 0.01 0.09 0.04 gain -5
-    sox -R -n -r 44100 -c 1 -b 16 "$work/chirp2.wav" synth 0.12 sine 4600-2300 \
-        fade q 0.01 0.12 0.06 gain -7
-    sox -R -n -r 44100 -c 1 -b 16 "$work/gap.wav" trim 0 0.05
-    sox -R "$work/chirp1.wav" "$work/gap.wav" "$work/chirp2.wav" "$work/squeak.wav" \
-        channels 2
-    lame --quiet --cbr -b 128 --resample 44.1 "$work/squeak.wav" "$1"
+    local synth=(sox -R -n -r 44100 -c 1 -b 16)
+    "${synth[@]}" "$work/open.wav" synth 0.006 whitenoise gain -14 highpass 2500 \
+        fade q 0 0.006 0.005
+    "${synth[@]}" "$work/scrape.wav" synth 0.05 whitenoise gain -20 highpass 3500 lowpass 10000 \
+        fade l 0.004 0.05 0.04 pad 0.004
+    "${synth[@]}" "$work/close.wav" synth 0.012 whitenoise gain -6 highpass 1800 \
+        fade l 0 0.012 0.011 pad 0.052
+    "${synth[@]}" "$work/ring.wav" synth 0.13 sine 4100 gain -24 fade l 0 0.13 0.13 pad 0.054
+    sox -R -m "$work/open.wav" "$work/scrape.wav" "$work/close.wav" "$work/ring.wav" -b 16 \
+        "$work/snip.wav" norm -6 channels 2
+    lame --quiet --cbr -b 128 --resample 44.1 "$work/snip.wav" "$1"
 }
 
 case ${1:-all} in
@@ -275,13 +281,14 @@ case ${1:-all} in
         make_icons
         mkdir -p "$root/res/audio"
         make_music "$root/res/audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3"
-        make_squeak "$root/res/audio/batsqueak01.mp3"
+        make_snip "$root/res/audio/snip.mp3"
         ;;
     images) make_images ;;
     icons) make_icons ;;
+    snip) make_snip "$root/res/audio/snip.mp3" ;;
     music) make_music "${2:?music needs an output file}" "${3:-0}" ;;
     *)
-        echo "usage: $0 [images|icons|music FILE [BARS]]" >&2
+        echo "usage: $0 [images|icons|snip|music FILE [BARS]]" >&2
         exit 2
         ;;
 esac

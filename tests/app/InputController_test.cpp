@@ -376,6 +376,61 @@ TEST_F(InputTest, FingersActOnThePlantAndTheCameraThroughTheGestures) {
     EXPECT_EQ(preorder(gPlant.roots).size(), 3u);
 }
 
+// What one press of the right button cut until its release comes back with
+// one u or Ctrl+Z, and so does what a finger's hold then drag cut until it
+// lifted; only on the playing screen, and with nothing to undo nothing
+// happens.
+TEST_F(InputTest, UOrCtrlZPutsBackEachCuttingGestureWhole) {
+    Stem* sideTwig = makeChild(side, 60, 1);
+    makeChild(sideTwig, 90, 1);
+    Stem* tallTwig = makeChild(tall, 30, 1);
+    const std::vector<Stem*> whole = preorder(gPlant.roots);
+    auto key = [](unsigned char k) { send({Event::Key, k, 0}); };
+
+    // One drag over the two tips, then another at the root.
+    for (const Event& e : {move(kOverSide), press(2), drag(kOverSide), drag(kOverTall), release(2),
+                           press(2), drag(kOverRoot), release(2)}) {
+        send(e);
+    }
+    ASSERT_EQ(preorder(gPlant.roots), std::vector<Stem*>{root});
+    EXPECT_EQ(gPlant.cutHistory().gestureCount(), 2u);
+
+    gScreen = Title;
+    key('u');
+    EXPECT_EQ(preorder(gPlant.roots).size(), 1u) << "an undo on the title page";
+    gScreen = Playing;
+    key('U');
+    EXPECT_EQ(preorder(gPlant.roots).size(), 1u) << "an undo with upper-case U";
+    key('u');
+    EXPECT_EQ(preorder(gPlant.roots), (std::vector<Stem*>{root, side, tall}));
+    key(26);  // Ctrl+Z
+    EXPECT_EQ(preorder(gPlant.roots), whole);
+    EXPECT_TRUE(treeInvariantsHold(gPlant));
+    const unsigned long changes = gPlant.changes;
+    key('u');
+    EXPECT_EQ(preorder(gPlant.roots), whole);
+    EXPECT_EQ(gPlant.changes, changes);
+
+    // A finger held still, then dragged from the side's tip over the tall
+    // one's, then lifted: one gesture.
+    InputController& input = InputController::instance();
+    auto touch = [&](PointerEvent::Type type, const int(&at)[2], double time) {
+        input.pointer({1, PointerEvent::Touch, type, -1, 0, double(at[0]), double(at[1]), 1, time});
+    };
+    const int besideSide[2] = {kOverSide[0] - 12, kOverSide[1]};
+    touch(PointerEvent::Down, kOverSide, 0);
+    input.frame(600);
+    touch(PointerEvent::Move, besideSide, 650);
+    touch(PointerEvent::Move, kOverTall, 700);
+    touch(PointerEvent::Up, kOverTall, 750);
+    EXPECT_EQ(sideTwig->parent->children.size(), 0u);
+    EXPECT_EQ(tallTwig->parent->children.size(), 0u);
+    EXPECT_EQ(gPlant.cutHistory().gestureCount(), 1u);
+    key('u');
+    EXPECT_EQ(preorder(gPlant.roots), whole);
+    EXPECT_FALSE(gPlant.canUndo());
+}
+
 TEST_F(InputTest, MMutesAndUnmutesOnEveryScreen) {
     SoundSystem& sound = SoundSystem::instance();
     sound.setMuted(false);

@@ -3,7 +3,8 @@
 # plays it and checked by what the player sees and hears: the start-up lines,
 # the two pages, the plant growing, budding and being cut, the selector ring,
 # zoom, edge scrolling, the fixed window size, a photo saved with p and one
-# that cannot be, the middle button's pan, m, the music, the five ways the
+# that cannot be, the middle button's pan, m, the music, a cut's snip in the
+# captured sound, its branch falling away and u putting it back, the five ways the
 # game is ended (its window closed, SIGINT, SIGTERM, SIGHUP, its X server
 # gone), and the garden kept between runs: closed, started again and
 # continued with c, the plant is on screen as it was; a click starts a new
@@ -215,13 +216,23 @@ only_root() {
 xdotool mousemove --window "$wid" 400 646 mousedown 3 mousemove --window "$wid" 401 645 \
     mousemove --window "$wid" 400 644
 poll "more than the root's thin stalk is left" only_root cut
-# Only the root is left and it never sways, so the screen stands still.
+# The cut branch falls and fades for a moment, faint long before it goes: the
+# root is shot alone once two shots in a row are the same.
 same_as() {
     shot "$1"
     measure d diff "$keep/$1.ppm" "$keep/$2.ppm"
     seen="$d_count pixels differ, in ($d_left, $d_top)-($d_right, $d_bottom)"
     [ "$d_count" -eq 0 ]
 }
+settled() {
+    cp "$keep/$1.ppm" "$keep/$1-before.ppm"
+    only_root "$1" || return 1
+    measure d diff "$keep/$1.ppm" "$keep/$1-before.ppm"
+    seen+="; $d_count pixels differ from the shot before"
+    [ "$d_count" -eq 0 ]
+}
+poll "the cut branch did not fall away" settled cut
+# Only the root is left and it never sways, so the screen stands still.
 poll "the root alone does not stand still" same_as still cut
 # The root in world units, from its stalk on screen.
 plant_box cut
@@ -841,6 +852,115 @@ killed_stems=$(garden_stems "$keep/killed.data/vizidev/gardens/$killed_names")
 [ "$killed_stems" -eq 1 ] || fail "the garden kept holds $killed_stems stems, not the root alone"
 
 # ---------------------------------------------------------------------------
+# Without the music, what the disk driver captures is the snips alone.
+behaviour "a cut snips at the cut and not before, and what it took falls away"
+mkdir -p "$keep/snip"
+cp -a "$keep/play/res" "$keep/snip/"
+rm -f "$keep/snip/res/audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3"
+start_game snip "$keep/snip" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$keep/snip.raw"
+find_window
+wait_for_start_up
+poll "the window does not show the title image" shows_page snip-title titlescreen
+xdotool mousemove --window "$wid" 400 400 click 1
+poll "the click did not turn to the instructions page" shows_page snip-instructions instructions
+xdotool click 1
+poll "the playing screen does not show a new plant" a_new_plant
+args=(mousemove --window "$wid" 400 646 mousedown 1)
+for step in $(seq 15); do
+    args+=(mousemove --window "$wid" $((400 + step % 3 - 1)) $((646 - step * 8)))
+done
+xdotool "${args[@]}" mouseup 1
+a_branched_plant() {
+    shot snip-grown
+    plant_box snip-grown
+    seen="$a_count plant pixels in ($a_left, $a_top)-($a_right, $a_bottom)"
+    [ "$a_count" -ge 600 ] && [ $((a_bottom - a_top)) -ge 60 ] && [ $((a_right - a_left)) -ge 20 ]
+}
+poll "the plant did not branch under the left drag" a_branched_plant
+# The output's bytes from one point (16-bit stereo at 44100 Hz, 176400 bytes
+# a second), once it holds that many seconds more. Usage: capture_after FROM SECONDS NAME
+capture_after() {
+    local from=$1 want
+    want=$(icalc "$2 * 176400")
+    snip_captured() {
+        local size
+        size=$(stat -c %s "$keep/snip.raw" 2>/dev/null || echo 0)
+        seen="the captured output holds $size bytes, $((from + want)) wanted"
+        [ "$size" -ge $((from + want)) ]
+    }
+    poll "the captured output does not grow" snip_captured
+    tail -c +$((from + 1)) "$keep/snip.raw" | head -c $((want / 4 * 4)) >"$keep/$3.raw"
+    measure m sound "$keep/$3.raw"
+}
+capture_after 0 1 snip-start
+first_cut_at=$(stat -c %s "$keep/snip.raw")
+# The branch falls for 0.8 s: a shot right after the cut shows it; a busy
+# machine may take that shot too late, and the cut is then undone and made
+# again.
+for attempt in 1 2 3; do
+    # The plant grows by itself, and the more it has grown the faster: the
+    # cut branch, which does not grow while it is away, is measured just
+    # before the cut.
+    shot snip-before-cut
+    plant_box snip-before-cut
+    before_cut=$a_count
+    before_top=$a_top
+    cut_at=$(stat -c %s "$keep/snip.raw")
+    cut_ms=$(now_ms)
+    xdotool mousemove --window "$wid" 400 646 mousedown 3 mousemove --window "$wid" 401 645 \
+        mousemove --window "$wid" 400 644 mouseup 3
+    shot snip-falling
+    falling_ms=$(($(now_ms) - cut_ms))
+    # The cut came between the two sizes: the events reach the game while
+    # the output runs on, which on a busy machine takes a while.
+    cut_done_at=$(stat -c %s "$keep/snip.raw")
+    sleep "$(calc "1.5 - $falling_ms / 1000 > 0 ? 1.5 - $falling_ms / 1000 : 0")"
+    poll "1.5 s after the cut, more than the root's thin stalk is left" root_alone snip-fallen
+    measure f diff "$keep/snip-falling.ppm" "$keep/snip-fallen.ppm"
+    echo "shot $falling_ms ms after the cut: $f_count pixels differ from the root alone"
+    [ "$f_count" -ge 200 ] && break
+    [ "$falling_ms" -le 500 ] || [ "$attempt" = 3 ] &&
+        fail "no falling branch on screen $falling_ms ms after the cut: $f_count pixels differ from the root alone"
+    press_keys u
+    poll "u did not bring the plant back" a_branched_plant
+done
+capture_after "$cut_at" "$(calc "($cut_done_at - $cut_at) / 176400 + 0.5")" snip-cut
+seen="captured $m_seconds s from just before the cut to 0.5 s after it, sound from $m_onset s,"
+seen+=" peak $m_peak"
+echo "$seen"
+holds "$m_peak >= 2000 && $m_onset >= 0" || fail "no snip at the cut: $seen"
+head -c $((first_cut_at / 4 * 4)) "$keep/snip.raw" >"$keep/snip-before.raw"
+measure m sound "$keep/snip-before.raw"
+holds "$m_peak == 0" || fail "sound before the first cut: peak $m_peak"
+
+# The plant grows on from where it was, so its picture after the undo holds
+# the one before the cut, but for the sway, and more.
+behaviour "u puts the cut branch back: the plant shows at least all it showed before the cut"
+press_keys u
+a_restored_plant() {
+    shot snip-undone
+    measure k kept "$keep/snip-before-cut.ppm" "$keep/snip-undone.ppm"
+    seen="of the $k_count plant pixels before the cut, $k_kept ($k_share) are plant again"
+    holds "$k_share >= 0.75"
+}
+poll "the plant is not back as it was" a_restored_plant
+echo "$seen"
+
+behaviour "m silences the snip"
+press_keys m
+sleep 0.5 # what the mixer had queued before the key
+muted_at=$(stat -c %s "$keep/snip.raw")
+xdotool mousemove --window "$wid" 400 646 mousedown 3 mousemove --window "$wid" 401 645 \
+    mousemove --window "$wid" 400 644 mouseup 3
+poll "more than the root's thin stalk is left" root_alone snip-muted
+# The cut has been made: the output up to half a second after now.
+muted_done_at=$(stat -c %s "$keep/snip.raw")
+capture_after "$muted_at" "$(calc "($muted_done_at - $muted_at) / 176400 + 0.5")" snip-muted
+holds "$m_peak == 0" || fail "a snip while muted: peak $m_peak"
+kill -TERM "$pid"
+wait_for_exit "SIGTERM"
+
+# ---------------------------------------------------------------------------
 behaviour "a title image of garbage and no music: start-up says so, and the game plays on in silence"
 mkdir -p "$keep/damaged"
 prepare_res "$keep/damaged"
@@ -900,4 +1020,4 @@ for signal in INT TERM HUP; do
     [ ! -e "$keep/sig$signal.data" ] || fail "a garden was saved though none was begun"
 done
 
-pass "played for $played_s s: pages, growth, buds, cuts, ring, zoom, edge scrolling, window size, photos, the middle drag, music, mute, five ways to end, and the garden kept"
+pass "played for $played_s s: pages, growth, buds, cuts, ring, zoom, edge scrolling, window size, photos, the middle drag, music, mute, five ways to end, the garden kept, and a cut's snip, fall and undo"

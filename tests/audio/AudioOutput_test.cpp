@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -227,24 +228,127 @@ TEST_F(AudioOnDisk, OneShotStreamEndsThenPlaysAgainFromItsStart) {
 
 TEST_F(AudioOnDisk, ZeroMissingFilesAndSampleHandlesChangeNothing) {
     EXPECT_EQ(createAudioStream("./no/such/track.mp3", true), 0u);
-    EXPECT_EQ(loadAudioSample("./no/such/sample.mp3"), 0u);
-    const uint32_t sample = loadAudioSample(kQuiet.c_str());
+    EXPECT_EQ(loadAudioSample("./no/such/sample.mp3", 4), 0u);
+    const uint32_t sample = loadAudioSample(kQuiet.c_str(), 4);
     EXPECT_NE(sample, 0u);
+    const uint32_t stream = createAudioStream(kQuiet.c_str(), false);
+    EXPECT_NE(stream, 0u);
 
     for (uint32_t handle : {0u, sample, 12345u}) {
         EXPECT_FALSE(pauseAudioChannel(handle)) << handle;
         EXPECT_FALSE(playAudioChannel(handle)) << handle;
     }
+    for (uint32_t handle : {0u, stream, 12345u}) {
+        EXPECT_FALSE(playAudioSample(handle)) << handle;
+    }
     ASSERT_TRUE(outputGrows(0.2));
     EXPECT_EQ(levels(stretchesOf(leftChannel())), std::vector<Level>({Silent}));
+}
+
+// A WAV of one constant sample value, 16-bit stereo at the output's rate, so
+// that the mixed output is the sum of the playings that sound at once.
+std::string writeLevelWav(const std::string& name, int16_t level, double seconds) {
+    const std::string path = testing::TempDir() + name + "_" + std::to_string(getpid()) + ".wav";
+    const uint32_t frames = static_cast<uint32_t>(seconds * kRate);
+    const uint32_t dataBytes = frames * 4;
+    std::ofstream out(path, std::ios::binary);
+    auto put = [&out](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out.put(static_cast<char>(value >> (8 * i)));
+        }
+    };
+    out.write("RIFF", 4);
+    put(36 + dataBytes, 4);
+    out.write("WAVEfmt ", 8);
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(2, 2);  // channels
+    put(kRate, 4);
+    put(kRate * 4, 4);
+    put(4, 2);
+    put(16, 2);
+    out.write("data", 4);
+    put(dataBytes, 4);
+    for (uint32_t i = 0; i < frames * 2; ++i) {
+        put(static_cast<uint16_t>(level), 2);
+    }
+    return path;
+}
+
+int highest(const std::vector<int16_t>& left, size_t begin, size_t end) {
+    int most = 0;
+    for (size_t i = begin; i < end && i < left.size(); ++i) {
+        most = std::max(most, static_cast<int>(left[i]));
+    }
+    return most;
+}
+
+// Played more often than it may sound at once, a sample sounds its most
+// times together and no more: each playing over the limit takes the place of
+// the one that began first.
+TEST_F(AudioOnDisk, ASampleSoundsAtMostItsLimitAtOnce) {
+    struct Case {
+        int level;       // of the sample's every frame
+        int maxPlaying;  // as loaded
+        int plays;       // asked for at once
+        int heard;       // the output's level: level times the playings that sound together
+    };
+    const Case cases[] = {{1000, 4, 6, 4000}, {1500, 1, 3, 1500}, {700, 4, 2, 1400}};
+    std::vector<std::string> paths;
+    std::vector<size_t> starts;
+    for (const Case& c : cases) {
+        paths.push_back(writeLevelWav("level", static_cast<int16_t>(c.level), 0.3));
+        const uint32_t sample = loadAudioSample(paths.back().c_str(), c.maxPlaying);
+        ASSERT_NE(sample, 0u);
+        starts.push_back(framesWritten());
+        for (int i = 0; i < c.plays; ++i) {
+            EXPECT_TRUE(playAudioSample(sample));
+        }
+        ASSERT_TRUE(outputGrows(0.5));  // every playing is over
+    }
+    starts.push_back(framesWritten());
+    const std::vector<int16_t> left = leftChannel();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(highest(left, starts[i], starts[i + 1]), cases[i].heard)
+            << cases[i].plays << " playings of a sample that sounds " << cases[i].maxPlaying
+            << " at once";
+    }
+    EXPECT_EQ(levels(stretchesOf(std::vector<int16_t>(left.end() - kRate / 10, left.end()))),
+              std::vector<Level>({Silent}));
+    for (const std::string& path : paths) {
+        std::remove(path.c_str());
+    }
+}
+
+// The mute silences samples as it does streams, also those loaded after it,
+// whose channels the mixer made later.
+TEST_F(AudioOnDisk, MutedSamplesAreSilentUntilUnmuted) {
+    setAudioMuted(true);
+    const std::string path = writeLevelWav("muted", 1200, 0.2);
+    const uint32_t sample = loadAudioSample(path.c_str(), 12);
+    ASSERT_NE(sample, 0u);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_TRUE(playAudioSample(sample));
+    }
+    ASSERT_TRUE(outputGrows(0.4));
+    const size_t unmutedAt = framesWritten();
+    setAudioMuted(false);
+    EXPECT_TRUE(playAudioSample(sample));
+    ASSERT_TRUE(outputGrows(0.4));
+
+    const std::vector<int16_t> left = leftChannel();
+    EXPECT_EQ(highest(left, 0, unmutedAt), 0);
+    EXPECT_EQ(highest(left, unmutedAt, left.size()), 1200);
+    std::remove(path.c_str());
 }
 
 TEST(AudioWithoutOutput, EveryCallFailsHarmlessly) {
     // No output was opened in this process.
     EXPECT_EQ(createAudioStream(kRising.c_str(), true), 0u);
-    EXPECT_EQ(loadAudioSample(kQuiet.c_str()), 0u);
+    EXPECT_EQ(loadAudioSample(kQuiet.c_str(), 4), 0u);
     EXPECT_FALSE(pauseAudioChannel(0));
     EXPECT_FALSE(playAudioChannel(0));
+    EXPECT_FALSE(playAudioSample(0));
 }
 
 }  // namespace

@@ -10,9 +10,14 @@ bool openAudioOutput(int frequency) {
     return true;
 }
 
-uint32_t loadAudioSample(const char* path) {
-    gAudioCalls.push_back(std::string("sample ") + path);
+uint32_t loadAudioSample(const char* path, int maxPlaying) {
+    gAudioCalls.push_back(std::string("sample ") + path + " at most " + std::to_string(maxPlaying));
     return 7;
+}
+
+bool playAudioSample(uint32_t sample) {
+    gAudioCalls.push_back("play sample " + std::to_string(sample));
+    return sample != 0;
 }
 
 uint32_t createAudioStream(const char* path, bool loop) {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-// Calls in order, e.g. "open 44100", "stream ./a.mp3 loop", "pause 0".
+// Calls in order, e.g. "open 44100", "stream ./a.mp3 loop", "pause 0",
+// "sample ./b.mp3 at most 4", "play sample 7".
 extern std::vector<std::string> gAudioCalls;
 
 // The handle the next createAudioStream returns; 0 plays a file that is

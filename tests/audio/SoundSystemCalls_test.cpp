@@ -2,6 +2,8 @@
 // linked in place of the real layer (see tests/CMakeLists.txt).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,7 @@ TEST_F(SoundSystemCalls, StartUpOpensLoadsAndPlaysTheLoopingMusic) {
 
     EXPECT_EQ(sound.playTrack(0, true), 1);
     const Calls expected = {
-        "open 44100", "sample ./res/audio/batsqueak01.mp3", "stream " + kMusic + " loop",
+        "open 44100", "sample ./res/audio/snip.mp3 at most 4", "stream " + kMusic + " loop",
         "pause 0",  // no stream before this one
         "play 101",
     };
@@ -72,6 +74,63 @@ TEST_F(SoundSystemCalls, MissingMusicKeepsHandleZeroAndGoesOnQuietly) {
     };
     EXPECT_EQ(tail, expected);
     EXPECT_EQ(sound.streams, std::vector<uint32_t>({0, 0}));
+}
+
+// A drag cutting stem after stem asks for the effect at every cut; it sounds
+// at most once in each 80 ms, timed by the game's clock, which wraps.
+TEST_F(SoundSystemCalls, TheEffectPlaysAtMostOnceIn80Milliseconds) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> asked;   // ms
+        std::vector<int32_t> played;  // ms
+    };
+    const int32_t wrap = std::numeric_limits<int32_t>::max() - 29;
+    const Case cases[] = {
+        {"a cut every 10 ms", {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 150, 160, 170}, {0, 80, 160}},
+        {"just under and just at the gap", {1000, 1079, 1080, 1159, 1160}, {1000, 1080, 1160}},
+        {"cuts further apart than the gap", {0, 100, 200, 300}, {0, 100, 200, 300}},
+        {"two cuts in one millisecond", {500, 500}, {500}},
+        {"across the clock's wrap",
+         {wrap, wrap + 29, std::numeric_limits<int32_t>::min() + 50},
+         {wrap, std::numeric_limits<int32_t>::min() + 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundSystem sound;
+        loadPrinting(sound);
+        gAudioCalls.clear();
+        std::vector<int32_t> played;
+        for (int32_t now : c.asked) {
+            const std::size_t calls = gAudioCalls.size();
+            const bool plays = sound.playEffect(now);
+            if (plays) {
+                played.push_back(now);
+            }
+            // Asked too soon, the output is not even called.
+            EXPECT_EQ(gAudioCalls.size() - calls, plays ? 1u : 0u) << "at " << now;
+        }
+        EXPECT_EQ(played, c.played);
+        EXPECT_EQ(gAudioCalls, Calls(c.played.size(), "play sample 7"));
+    }
+}
+
+// Muted, the effect is not played at all, and does not hold back the next
+// one once unmuted; a missing sample plays nothing and holds back nothing.
+TEST_F(SoundSystemCalls, MutedOrMissingTheEffectPlaysNothing) {
+    SoundSystem sound;
+    loadPrinting(sound);
+    gAudioCalls.clear();
+    sound.setMuted(true);
+    EXPECT_FALSE(sound.playEffect(0));
+    EXPECT_FALSE(sound.playEffect(100));
+    sound.setMuted(false);
+    EXPECT_TRUE(sound.playEffect(110));
+    EXPECT_EQ(gAudioCalls, Calls({"mute", "unmute", "play sample 7"}));
+
+    SoundSystem missing;  // never loaded: its sample is 0
+    EXPECT_FALSE(missing.playEffect(0));
+    EXPECT_FALSE(missing.playEffect(10));
+    EXPECT_EQ(gAudioCalls.back(), "play sample 0");
 }
 
 TEST_F(SoundSystemCalls, TrackOutsideTheTableChangesNothing) {

@@ -61,12 +61,9 @@ inline Stem* makeChild(Stem* parent, float angle, float length) {
                     angle, length);
 }
 
+// Every stem goes, the cuts kept for undo with them.
 inline void clearPlant(Plant& plant) {
-    plant.hovered = nullptr;
-    for (Stem* root : plant.roots) {
-        delete root;
-    }
-    plant.roots.clear();
+    plant.replaceRoots({});
 }
 
 inline std::size_t indexOf(const std::vector<Stem*>& stems, const Stem* stem) {

@@ -26,6 +26,8 @@ const char* const kUsage =
     "  match SHOT.ppm REF.ppm         SHOT averaged down to REF's size, compared block by block\n"
     "  dark SHOT.ppm [X0 Y0 X1 Y1]    dark pixels (the plant) in [X0,X1) x [Y0,Y1)\n"
     "  diff A.ppm B.ppm [X0 Y0 X1 Y1] pixels that differ between two shots\n"
+    "  kept A.ppm B.ppm               A's dark pixels, and how many of them B has dark\n"
+    "                                 within 2 pixels\n"
     "  share SHOT.ppm RRGGBB          fraction of pixels close to a colour\n"
     "  edges SHOT.ppm RRGGBB          black and frame-coloured bands along each side\n"
     "  sound FILE                     a WAV file, or raw 16-bit stereo at 44100 Hz\n";
@@ -307,6 +309,38 @@ int dark(const Image& image, Region region) {
     return 0;
 }
 
+// What of one shot's plant another still shows, a little swayed: the dark
+// pixels of a, and those with a dark pixel of b within kKeptRadius.
+const int kKeptRadius = 2;
+int kept(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height) {
+        die("the shots differ in size");
+    }
+    long count = 0;
+    long keptCount = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (!isDark(a.at(x, y))) {
+                continue;
+            }
+            ++count;
+            bool found = false;
+            for (int dy = -kKeptRadius; dy <= kKeptRadius && !found; ++dy) {
+                for (int dx = -kKeptRadius; dx <= kKeptRadius && !found; ++dx) {
+                    const int bx = x + dx;
+                    const int by = y + dy;
+                    found =
+                        bx >= 0 && by >= 0 && bx < b.width && by < b.height && isDark(b.at(bx, by));
+                }
+            }
+            keptCount += found ? 1 : 0;
+        }
+    }
+    std::printf("count=%ld kept=%ld share=%.4f\n", count, keptCount,
+                count > 0 ? static_cast<double>(keptCount) / static_cast<double>(count) : 0.0);
+    return 0;
+}
+
 int diff(const Image& a, const Image& b, Region region) {
     if (a.width != b.width || a.height != b.height) {
         die("the shots differ in size");
@@ -546,6 +580,9 @@ int main(int argc, char** argv) {
     if (command == "diff" && (argc == 4 || argc == 8)) {
         const Image a = readPpm(argv[2]);
         return diff(a, readPpm(argv[3]), regionArgs(argc, argv, 4, a));
+    }
+    if (command == "kept" && argc == 4) {
+        return kept(readPpm(argv[2]), readPpm(argv[3]));
     }
     if (command == "share" && argc == 4) {
         return share(readPpm(argv[2]), parseColour(argv[3]));
