@@ -123,6 +123,14 @@ mergeInto(LibraryManager.library, {
           target.closest('button, input, a')) {
         return;
       }
+      // GLUT gives no key for Ctrl with a letter: Ctrl+Z (Cmd+Z on a Mac)
+      // reaches the game as the ASCII control code 26, as the desktop's does.
+      if ((event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey &&
+          (event.key == 'z' || event.key == 'Z')) {
+        event.preventDefault();
+        if (!event.repeat && Module['_vizidevPressKey']) Module['_vizidevPressKey'](26);
+        return;
+      }
       if (GlutKeyRepeat.ignore && event.repeat) {
         if (GLUT.getSpecialKey(event['keyCode']) !== null || GLUT.getASCIIKey(event) !== null) {
           event.preventDefault();

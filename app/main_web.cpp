@@ -3,14 +3,13 @@
 //
 // PLATFORM: a web browser with WebAssembly and WebGL, through Emscripten.
 // LIMITATIONS: the canvas stays where the page lays it out, at the size the
-//   page gives it (vizidevResize), so glutPositionWindow moves nothing; glutMainLoop hands control back to the
-//   browser at once, which then calls the callbacks; the game's objects live
-//   on in static storage. Closing the tab ends the game without any exit:
-//   the garden is saved when the page is hidden, which comes first.
-//   The page's controls and gestures reach the game through the exported
-//   vizidev* functions below; the game tells the page, after each frame in
-//   which it changed, its screen, whether a garden can be continued and
-//   whether the sound is muted (a "vizidevstate" event on the canvas).
+//   page gives it (vizidevResize), so glutPositionWindow moves nothing; glutMainLoop hands control
+//   back to the browser at once, which then calls the callbacks; the game's objects live on in
+//   static storage. Closing the tab ends the game without any exit: the garden is saved when the
+//   page is hidden, which comes first. The page's controls and gestures reach the game through the
+//   exported vizidev* functions below; the game tells the page, after each frame in which it
+//   changed, its screen, whether a garden can be continued, whether the sound is muted and whether
+//   a cut can be undone (a "vizidevstate" event on the canvas).
 // DEPENDENCIES: Emscripten's GLUT, with what app/glut_web.js mends in it
 //   (key repeat, and the page's Pointer Events for mouse, pen and touch,
 //   forwarded to vizidevPointer).
@@ -32,6 +31,7 @@
 #include "audio/SoundSystem.h"
 #include "plant/GardenFile.h"
 #include "plant/Plant.h"
+#include "render/FallingBranches.h"
 
 namespace {
 
@@ -46,11 +46,22 @@ EM_JS(void, saveWhenHidden, (), {
     });
 });
 
-EM_JS(void, tellPageState, (int screen, int canContinue, int muted), {
+EM_JS(void, tellPageState, (int screen, int canContinue, int muted, int canUndo), {
     Module['canvas'].dispatchEvent(new CustomEvent('vizidevstate', {
         detail: {screen: ['title', 'instructions', 'playing'][screen] || 'title',
-                 canContinue: canContinue != 0, muted: muted != 0}
+                 canContinue: canContinue != 0, muted: muted != 0, canUndo: canUndo != 0}
     }));
+});
+
+// The player's wish for less motion, now and whenever it changes: a cut
+// branch then fades where it was instead of falling.
+EM_JS(void, followReducedMotion, (), {
+    var query = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)');
+    if (!query) return;
+    _vizidevReducedMotion(query.matches ? 1 : 0);
+    query.addEventListener('change', function(event) {
+        _vizidevReducedMotion(event.matches ? 1 : 0);
+    });
 });
 // clang-format on
 
@@ -59,6 +70,7 @@ struct PageState {
     std::string folder;  // the gardens folder canContinue was read from
     bool canContinue = false;
     bool muted = false;
+    bool canUndo = false;
 };
 
 PageState gToldPage;
@@ -80,11 +92,13 @@ void onDisplayForPage() {
         now.canContinue = gScreen == Title && Garden::instance().hasSaved();
     }
     now.muted = SoundSystem::instance().isMuted();
+    now.canUndo = gScreen == Playing && gPlant.canUndo();
     const bool changed = now.screen != gToldPage.screen ||
-                         now.canContinue != gToldPage.canContinue || now.muted != gToldPage.muted;
+                         now.canContinue != gToldPage.canContinue || now.muted != gToldPage.muted ||
+                         now.canUndo != gToldPage.canUndo;
     gToldPage = now;
     if (changed) {
-        tellPageState(now.screen, now.canContinue ? 1 : 0, now.muted ? 1 : 0);
+        tellPageState(now.screen, now.canContinue ? 1 : 0, now.muted ? 1 : 0, now.canUndo ? 1 : 0);
     }
 }
 
@@ -115,6 +129,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vizidevPointer(int id, int kind, int type, i
 }
 
 // What else the page asks of the game: its script calls these.
+
+// Whether the player asked for less motion (prefers-reduced-motion).
+extern "C" EMSCRIPTEN_KEEPALIVE void vizidevReducedMotion(int on) {
+    FallingBranches::instance().reducedMotion = on != 0;
+}
 
 // The page laid the canvas out anew: its drawing buffer is width by height
 // pixels now, and was cleared.
@@ -190,6 +209,7 @@ int main(int argc, char** argv) {
     // Gardens: c on the title page works once the stored ones are read.
     openGardenFolder([](const std::string& folder) { Garden::instance().open(folder); });
     saveWhenHidden();
+    followReducedMotion();
 
     registerCallbacks();
     glutDisplayFunc(onDisplayForPage);

@@ -302,6 +302,8 @@ mergeInto(LibraryManager.library, {
     };
     sample.playing.push(playing);
     node.start(0);
+    // For whoever looks (the browser tests): how many sample sounds began.
+    WebAudio.samplesStarted = (WebAudio.samplesStarted || 0) + 1;
     return 1;
   },
 

@@ -26,7 +26,8 @@
 // --- The page calls the game (its exports) ----------------------------------
 //   _vizidevPressKey(key)       a control that does what a key does; key: the
 //       key's character code. Called by controls.mjs: Continue (c), Zoom out
-//       (w), Zoom in (s), Mute (m), Photo (p).
+//       (w), Zoom in (s), Mute (m), Undo (u), Photo (p); and by
+//       app/glut_web.js for Ctrl+Z (26), which Emscripten's GLUT drops.
 //   _vizidevResize(width, height)
 //       the canvas's drawing buffer has a new size, in its own pixels (the
 //       play area's CSS size times the device's pixel ratio, within a cap):
@@ -52,7 +53,8 @@
 //
 // --- The game tells the page (events on the canvas) -------------------------
 //   vizidevstate    detail {screen: 'title' | 'instructions' | 'playing',
-//                   canContinue: boolean, muted: boolean}; after each frame in
+//                   canContinue: boolean, muted: boolean, canUndo: boolean};
+//                   after each frame in
 //                   which one of them changed (app/main_web.cpp). Heard by
 //                   controls.mjs (the Continue and Mute buttons, and #game's
 //                   data-screen, by which main.mjs knows whether a newer
@@ -83,6 +85,9 @@
 //                               the gardens kept in IndexedDB were read (again).
 //   _vizidevFileTaken(number)   another tab holds that garden's file.
 //       The last four from app/GardenDisk_web.js.
+//   _vizidevReducedMotion(on)   1 while the player prefers reduced motion
+//       (app/main_web.cpp follows the media query): a cut branch fades in
+//       place instead of falling.
 //   _vizidevBatchesThroughEmulation(on)
 //       1 draws the sprite batches through Emscripten's emulation of the
 //       fixed pipeline, 0 straight through WebGL (the default). Called by
@@ -102,6 +107,8 @@
 //
 // --- Shared names outside Module --------------------------------------------
 //   Module.gardens.mounted      the gardens are read (app/GardenDisk_web.js; tests)
+//   Module.audioOutput.samplesStarted   how many sample sounds (the snip) began
+//                               (audio/AudioOutput_web.js; tests)
 //   localStorage 'vizidev-storage-refused'   '1' when the browser would not
 //       promise to keep the gardens: written by the game, read by gardens.mjs;
 //       'vizidev-storage-note-said' (gardens.mjs), 'vizidev-muted' and

@@ -1,6 +1,6 @@
 // The page's controls, every one wired here: the bar's buttons do what the
 // keys do, for a finger or a mouse (Continue, Zoom out, Zoom in, Mute,
-// Photo); More opens the rest: Full screen, the gardens' buttons and Help; a
+// Undo, Photo); More opens the rest: Full screen, the gardens' buttons and Help; a
 // garden file dropped on the game; and what the controls show of the game's
 // state.
 import { STATE, CUTTING, pressKey } from './contract.mjs';
@@ -16,7 +16,7 @@ export function wireControls() {
     // A right drag cuts the plant, and a long press is a finger's cut: neither
     // opens a menu over the play area.
     screen.addEventListener('contextmenu', (event) => event.preventDefault());
-    const keys = { 'continue': 'c', 'zoom-out': 'w', 'zoom-in': 's', 'photo': 'p', 'mute': 'm' };
+    const keys = { 'continue': 'c', 'zoom-out': 'w', 'zoom-in': 's', 'photo': 'p', 'mute': 'm', 'undo': 'u' };
     for (const [id, key] of Object.entries(keys)) {
         document.getElementById(id).addEventListener('click', () => pressKey(key));
     }
@@ -46,6 +46,10 @@ export function wireControls() {
         main.dataset.screen = state.screen;
         document.getElementById('continue').hidden = !(state.screen === 'title' && state.canContinue);
         mute.setAttribute('aria-pressed', String(state.muted));
+        // Only play has cuts to undo: the title page's bar keeps room for Continue.
+        const undo = document.getElementById('undo');
+        undo.hidden = state.screen !== 'playing';
+        undo.disabled = !state.canUndo;
         mute.setAttribute('aria-label', state.muted ? 'Unmute' : 'Mute');
         mute.title = (state.muted ? 'Unmute the music and sounds' : 'Mute the music and sounds') + ' (m)';
     });

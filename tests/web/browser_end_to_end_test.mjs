@@ -502,11 +502,7 @@ async function play() {
     await mouse.up();
 
     // ------------------------------------------------------------------------
-    behaviour('a right drag from the root\'s base cuts everything away but the root');
-    await mouse.move(400, 646);
-    await mouse.down('right');
-    await mouse.move(401, 645);
-    await mouse.move(400, 644);
+    behaviour('a right drag from the root\'s base cuts everything away but the root, with a snip');
     let root;
     const onlyRoot = (name) => async () => {
         root = dark(await shot(name));
@@ -514,8 +510,17 @@ async function play() {
         return root.count > 0 && root.right - root.left <= 4 && root.bottom >= 647 && root.bottom <= 651 &&
             root.bottom - root.top >= 18 && root.bottom - root.top <= 52;
     };
+    const snips = () => peek('Module.audioOutput.samplesStarted || 0');
+    const beforeCut = dark(await shot('before-cut')).count;
+    const snipsBefore = await snips();
+    await mouse.move(400, 646);
+    await mouse.down('right');
+    await mouse.move(401, 645);
+    await mouse.move(400, 644);
     await poll('more than the root\'s thin stalk is left', onlyRoot('cut'));
-    const cut = await shot('cut');
+    let cut = await shot('cut');
+    const snipped = await snips();
+    snipped > snipsBefore || fail('the cut played no snip');
 
     behaviour('the right button\'s menu never opens over the canvas');
     const menus = await peek('window.contextMenusSeen');
@@ -530,6 +535,43 @@ async function play() {
     const rootBottom = view.cy - (root.bottom + 1 - 400) * view.h / 400;
     console.log(`root stalk from y = ${rootBottom.toFixed(2)} to ${rootTop.toFixed(2)} at x = ${rootX.toFixed(2)}`);
     Math.abs(rootX) < 0.1 && rootBottom > 3.6 && rootBottom < 3.9 || fail('the root is not at (0, 3.75)');
+
+    // ------------------------------------------------------------------------
+    behaviour('u, Ctrl+Z and the Undo button each put the cut branches back; with nothing to undo the button is disabled');
+    const undoButton = () => peek("(() => { const b = document.getElementById('undo'); return { hidden: b.hidden, disabled: b.disabled, title: b.title }; })()");
+    const plantBack = (name) => async () => {
+        const a = dark(await shot(name));
+        report.seen = `plant pixels ${a.count}, ${beforeCut} before the cut`;
+        return a.count >= beforeCut * 0.7;
+    };
+    const cutAgain = async (name) => {
+        await mouse.move(400, 646);
+        await mouse.down('right');
+        await mouse.move(401, 645);
+        await mouse.move(400, 644);
+        await poll('more than the root\'s thin stalk is left', onlyRoot(name));
+        await mouse.up('right');
+    };
+    for (const [how, undo] of [
+        ['u', () => page.keyboard.press('u')],
+        ['Ctrl+Z', async () => {
+            await page.keyboard.down('Control');
+            await page.keyboard.press('z');
+            await page.keyboard.up('Control');
+        }],
+        ['the Undo button', () => page.clickElement('#undo')],
+    ]) {
+        if (how !== 'u') await cutAgain(`cut-before-${how}`);
+        const offered = await undoButton();
+        !offered.hidden && !offered.disabled && /\(u/.test(offered.title) ||
+            fail(`after a cut the Undo button is ${JSON.stringify(offered)}`);
+        await undo();
+        await poll(`${how} did not put the cut branches back`, plantBack(`undone-by-${how}`), 5000);
+        await poll('with nothing to undo the Undo button is not disabled', async () => (await undoButton()).disabled, 3000);
+    }
+    await cutAgain('cut-last');
+    cut = await shot('cut');
+    await mouse.move(400, 644);
 
     // ------------------------------------------------------------------------
     behaviour('plain movement shows the ring at the tip of the nearest stem, where the pointer is');
