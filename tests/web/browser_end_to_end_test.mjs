@@ -1150,6 +1150,9 @@ async function playWithFingers(device, url, { full }) {
         beforeTap = a.count;
         return a.count > 0 && a.bottom >= 640 && a.bottom - a.top >= 18;
     });
+    // From the root alone, so that what the plant grows by itself meanwhile,
+    // which a slow page leaves more time for, stays small beside a bud.
+    beforeTap = (await cutToRoot(device, 'root-before-tap')).count;
     const start = { x: 400, y: 600 };
     const grownAfter = async (name) => {
         await sleep(1500);
