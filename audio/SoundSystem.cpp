@@ -5,7 +5,7 @@
 #include "audio/AudioOutput.h"
 
 namespace {
-const char* const kEffectPath = "./res/audio/snip.mp3";
+const char* const kEffectPath = "./res/audio/batsqueak01.mp3";
 const char* const kMusicPath = "./res/audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3";
 }  // namespace
 

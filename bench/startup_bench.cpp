@@ -29,7 +29,7 @@ const char* const kImages[] = {
     "./res/images/instructions.tga",       "./res/images/selector.tga",
     "./res/images/vizidevStalk_green.tga", "./res/images/circle_black.tga",
 };
-const char* const kEffect = "./res/audio/snip.mp3";
+const char* const kEffect = "./res/audio/batsqueak01.mp3";
 const char* const kMusic = "./res/audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3";
 
 std::vector<std::string> present(const std::vector<const char*>& paths) {

@@ -281,11 +281,11 @@ case ${1:-all} in
         make_icons
         mkdir -p "$root/res/audio"
         make_music "$root/res/audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3"
-        make_snip "$root/res/audio/snip.mp3"
+        make_snip "$root/res/audio/batsqueak01.mp3"
         ;;
     images) make_images ;;
     icons) make_icons ;;
-    snip) make_snip "$root/res/audio/snip.mp3" ;;
+    snip) make_snip "$root/res/audio/batsqueak01.mp3" ;;
     music) make_music "${2:?music needs an output file}" "${3:-0}" ;;
     *)
         echo "usage: $0 [images|icons|snip|music FILE [BARS]]" >&2

@@ -170,7 +170,7 @@ TEST_P(DamagedFile, StartUpSaysSoGoesOnAndDrawsTheQuadUntextured) {
     const bool musicLost = file == "audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3" &&
                            c.damage != Damage::None && c.damage != Damage::CutShort;
     EXPECT_EQ(sound.streams[0] == 0, musicLost) << "music stream " << sound.streams[0];
-    const bool snipLost = file == "audio/snip.mp3" && c.damage != Damage::None;
+    const bool snipLost = file == "audio/batsqueak01.mp3" && c.damage != Damage::None;
     EXPECT_EQ(sound.effectSample == 0, snipLost) << "effect sample " << sound.effectSample;
 
     const bool lost = c.damage == Damage::Missing || c.damage == Damage::Garbage;
@@ -228,8 +228,8 @@ const Case kCases[] = {
     {"audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3", Damage::Missing},
     {"audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3", Damage::Garbage},
     {"audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3", Damage::CutShort},
-    {"audio/snip.mp3", Damage::Missing},
-    {"audio/snip.mp3", Damage::Garbage},
+    {"audio/batsqueak01.mp3", Damage::Missing},
+    {"audio/batsqueak01.mp3", Damage::Garbage},
 };
 
 INSTANTIATE_TEST_SUITE_P(ShippedFiles, DamagedFile, ::testing::ValuesIn(kCases),

@@ -40,7 +40,7 @@ TEST_F(SoundSystemCalls, StartUpOpensLoadsAndPlaysTheLoopingMusic) {
 
     EXPECT_EQ(sound.playTrack(0, true), 1);
     const Calls expected = {
-        "open 44100", "sample ./res/audio/snip.mp3 at most 4", "stream " + kMusic + " loop",
+        "open 44100", "sample ./res/audio/batsqueak01.mp3 at most 4", "stream " + kMusic + " loop",
         "pause 0",  // no stream before this one
         "play 101",
     };

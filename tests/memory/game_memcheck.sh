@@ -36,7 +36,7 @@ make_image selector 'rgba(0,0,0,0.8)'
 make_image vizidevStalk_green 'rgba(20,20,20,1)'
 make_image circle_black 'rgba(0,0,0,1)'
 cp "$music" "$out/res/audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3"
-cp "$effect" "$out/res/audio/snip.mp3"
+cp "$effect" "$out/res/audio/batsqueak01.mp3"
 
 . "$(dirname "$0")/../../scripts/private-display.sh"
 start_private_display || fail "Xvfb did not start"

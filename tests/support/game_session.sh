@@ -116,7 +116,7 @@ start_display() { start_private_display 2>/dev/null || fail "Xvfb did not start"
 res_files=(
     images/background2.tga images/titlescreen.tga images/instructions.tga images/selector.tga
     images/vizidevStalk_green.tga images/circle_black.tga
-    audio/snip.mp3 audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3
+    audio/batsqueak01.mp3 audio/msc_Didudevuvozivedez_VodE_Aquarium.mp3
 )
 
 # A stand-in for one of the game's files, for a source tree that has never
@@ -138,7 +138,7 @@ make_stand_in() {
         images/circle_black.tga)
             convert -size 64x64 xc:none -fill black -draw 'circle 32,32 32,2' \
                 -type TrueColorAlpha "${image[@]}" ;;
-        audio/snip.mp3)
+        audio/batsqueak01.mp3)
             sox -n -r 44100 -c 1 -b 16 "$tmp/snip.wav" synth 0.15 whitenoise gain -12 &&
                 lame --quiet "$tmp/snip.wav" "$path" ;;
         audio/msc_*.mp3)
