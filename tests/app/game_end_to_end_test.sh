@@ -914,7 +914,8 @@ for attempt in 1 2 3; do
     # The cut came between the two sizes: the events reach the game while
     # the output runs on, which on a busy machine takes a while.
     cut_done_at=$(stat -c %s "$keep/snip.raw")
-    sleep "$(calc "1.5 - $falling_ms / 1000 > 0 ? 1.5 - $falling_ms / 1000 : 0")"
+    # In parentheses: a bare ">" in awk's printf would write to a file.
+    sleep "$(calc "(1.5 - $falling_ms / 1000 > 0 ? 1.5 - $falling_ms / 1000 : 0)")"
     poll "1.5 s after the cut, more than the root's thin stalk is left" root_alone snip-fallen
     measure f diff "$keep/snip-falling.ppm" "$keep/snip-fallen.ppm"
     echo "shot $falling_ms ms after the cut: $f_count pixels differ from the root alone"
@@ -934,14 +935,16 @@ measure m sound "$keep/snip-before.raw"
 holds "$m_peak == 0" || fail "sound before the first cut: peak $m_peak"
 
 # The plant grows on from where it was, so its picture after the undo holds
-# the one before the cut, but for the sway, and more.
+# the one before the cut, but for the sway, and more. A small plant is mostly
+# thin stems, which sway off their pixels of before: half of them must be
+# plant again (the root alone, with nothing put back, keeps a few percent).
 behaviour "u puts the cut branch back: the plant shows at least all it showed before the cut"
 press_keys u
 a_restored_plant() {
     shot snip-undone
     measure k kept "$keep/snip-before-cut.ppm" "$keep/snip-undone.ppm"
     seen="of the $k_count plant pixels before the cut, $k_kept ($k_share) are plant again"
-    holds "$k_share >= 0.75"
+    holds "$k_share >= 0.5"
 }
 poll "the plant is not back as it was" a_restored_plant
 echo "$seen"
