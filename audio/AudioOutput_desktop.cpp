@@ -54,26 +54,23 @@ uint32_t makeHandle(uint32_t kind, size_t index) {
     return kind | static_cast<uint32_t>(index + 1);
 }
 
-AudioSample* findSample(uint32_t handle) {
-    if ((handle & kKindMask) != kSampleKind) {
-        return nullptr;
-    }
+// The entry of table that a handle of kind names, or null: the inverse of
+// makeHandle.
+template <typename Entry>
+Entry* findHandle(std::vector<Entry>& table, uint32_t kind, uint32_t handle) {
     const uint32_t number = handle & ~kKindMask;
-    if (number == 0 || number > gSamples.size()) {
+    if ((handle & kKindMask) != kind || number == 0 || number > table.size()) {
         return nullptr;
     }
-    return &gSamples[number - 1];
+    return &table[number - 1];
+}
+
+AudioSample* findSample(uint32_t handle) {
+    return findHandle(gSamples, kSampleKind, handle);
 }
 
 AudioStream* findStream(uint32_t channel) {
-    if ((channel & kKindMask) != kStreamKind) {
-        return nullptr;
-    }
-    const uint32_t number = channel & ~kKindMask;
-    if (number == 0 || number > gStreams.size()) {
-        return nullptr;
-    }
-    return &gStreams[number - 1];
+    return findHandle(gStreams, kStreamKind, channel);
 }
 
 // Without a sound card ALSA alone prints a dozen lines while SDL tries it; the

@@ -113,16 +113,19 @@ mergeInto(LibraryManager.library, {
       });
     },
 
-    sample: function(handle) {
-      if ((handle & 0xff000000) != WebAudio.SAMPLE) return null;
+    // The entry of list that a handle of kind names, or null.
+    find: function(list, kind, handle) {
+      if ((handle & 0xff000000) != kind) return null;
       var index = (handle & 0x00ffffff) - 1;
-      return index >= 0 && index < WebAudio.samples.length ? WebAudio.samples[index] : null;
+      return index >= 0 && index < list.length ? list[index] : null;
+    },
+
+    sample: function(handle) {
+      return WebAudio.find(WebAudio.samples, WebAudio.SAMPLE, handle);
     },
 
     stream: function(handle) {
-      if ((handle & 0xff000000) != WebAudio.STREAM) return null;
-      var index = (handle & 0x00ffffff) - 1;
-      return index >= 0 && index < WebAudio.streams.length ? WebAudio.streams[index] : null;
+      return WebAudio.find(WebAudio.streams, WebAudio.STREAM, handle);
     },
 
     // How long the output may take to start after the first click or key

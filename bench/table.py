@@ -72,6 +72,18 @@ def row(cells):
     print("| " + " | ".join(cells) + " |")
 
 
+def ratio_row(title, fig, ref, ref_label, goal=None):
+    """A figure beside its reference from the same run, and their ratios;
+    goal: (words, most) that both ratios must stay within."""
+    wall = ms(fig) / ms(ref)
+    cpu = ms(fig, "cpu_time") / ms(ref, "cpu_time")
+    row([title,
+         "%.1f ms wall, %.1f ms CPU" % (ms(fig), ms(fig, "cpu_time")),
+         ref_label + "%.1f ms wall, %.1f ms CPU" % (ms(ref), ms(ref, "cpu_time")),
+         "%.2f wall, %.2f CPU" % (wall, cpu),
+         goal[0] + verdict(cpu <= goal[1] and wall <= goal[1]) if goal else ""])
+
+
 def frame_rows(frame):
     for stems in (1000, 10000, 100000):
         fig = find(frame, "BM_Frame/%d" % stems)
@@ -82,13 +94,7 @@ def frame_rows(frame):
         if problem:
             row([what, problem, "", "", ""])
             continue
-        wall = ms(fig) / ms(ref)
-        cpu = ms(fig, "cpu_time") / ms(ref, "cpu_time")
-        goal = "within 1.2x at 100,000: " + verdict(cpu <= 1.2 and wall <= 1.2) if stems == 100000 else ""
-        row([what,
-             "%.1f ms wall, %.1f ms CPU" % (ms(fig), ms(fig, "cpu_time")),
-             "%.1f ms wall, %.1f ms CPU" % (ms(ref), ms(ref, "cpu_time")),
-             "%.2f wall, %.2f CPU" % (wall, cpu), goal])
+        ratio_row(what, fig, ref, "", ("within 1.2x at 100,000: ", 1.2) if stems == 100000 else None)
 
 
 def close_rows(frame):
@@ -109,13 +115,7 @@ def close_rows(frame):
         if "trunk_x" in fig:
             title += " (%.1f, %.1f; %d stalks wider than the view over it)" % (
                 fig["trunk_x"], fig["trunk_y"], fig.get("wide_over_trunk", 0))
-        wall = ms(fig) / ms(ref)
-        cpu = ms(fig, "cpu_time") / ms(ref, "cpu_time")
-        row([title,
-             "%.1f ms wall, %.1f ms CPU" % (ms(fig), ms(fig, "cpu_time")),
-             "seen whole %.1f ms wall, %.1f ms CPU" % (ms(ref), ms(ref, "cpu_time")),
-             "%.2f wall, %.2f CPU" % (wall, cpu),
-             "at most 1.5: " + verdict(cpu <= 1.5 and wall <= 1.5)])
+        ratio_row(title, fig, ref, "seen whole ", ("at most 1.5: ", 1.5))
 
 
 def before_rows(frame):
@@ -167,13 +167,7 @@ def falling_rows(frame):
         if problem:
             row([title, problem, "", "", ""])
             continue
-        wall = ms(fig) / ms(ref)
-        cpu = ms(fig, "cpu_time") / ms(ref, "cpu_time")
-        row([title,
-             "%.1f ms wall, %.1f ms CPU" % (ms(fig), ms(fig, "cpu_time")),
-             "before the cut %.1f ms wall, %.1f ms CPU" % (ms(ref), ms(ref, "cpu_time")),
-             "%.2f wall, %.2f CPU" % (wall, cpu),
-             "no more than before the cut: " + verdict(wall <= 1.0 and cpu <= 1.0)])
+        ratio_row(title, fig, ref, "before the cut ", ("no more than before the cut: ", 1.0))
 
 
 def tga_rows(tga):

@@ -26,7 +26,7 @@ std::size_t bytesOf(Stem& branch) {
 }  // namespace
 
 CutHistory::~CutHistory() {
-    clear();
+    forgetAll();
 }
 
 const CutHistory::Cut& CutHistory::add(Stem* parent, std::size_t at, std::vector<Stem*> branches) {
@@ -68,7 +68,7 @@ uint64_t CutHistory::undo() {
     return number;
 }
 
-void CutHistory::clear() {
+void CutHistory::forgetAll() {
     while (!gestures.empty()) {
         dropOldest();
     }

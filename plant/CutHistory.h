@@ -46,7 +46,7 @@ class CutHistory {
     uint64_t undo();
     bool canUndo() const { return !gestures.empty(); }
     // Destroys every stem kept: the plant they were cut from is gone.
-    void clear();
+    void forgetAll();
 
     std::size_t gestureCount() const { return gestures.size(); }
     std::size_t bytes() const { return totalBytes; }

@@ -38,7 +38,7 @@ void Plant::addRoot(Stem* root) {
 
 void Plant::replaceRoots(std::vector<Stem*> newRoots) {
     hovered = nullptr;
-    cuts.clear();
+    cuts.forgetAll();
     for (Stem* root : roots) {
         delete root;
     }

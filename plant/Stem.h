@@ -23,8 +23,9 @@ struct NearestSearch {
 };
 
 // Counts changes to the shape of every tree of stems: each addChild, each
-// destroyed stem, and each cutChildren and restoreChildren. Whatever keeps a copy of a tree's shape
-// (StemList) knows from it, at the cost of one comparison, when the copy is out of date.
+// destroyed stem, and each cutChildren and restoreChildren. Whatever keeps a
+// copy of a tree's shape (StemList) knows from it, at the cost of one
+// comparison, when the copy is out of date.
 uint64_t stemTreeVersion();
 
 class Stem {

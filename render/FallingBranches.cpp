@@ -52,11 +52,9 @@ void FallingBranches::add(const std::vector<Stem*>& branches, uint64_t gesture) 
             });
         }
         walkPreorder(*branch, [&piece, &lean](Stem& stem) {
-            // A stalk of length 0 covers nothing and has no heading.
-            if (stem.length != 0) {
-                const double along = stem.length * 0.8;
-                const float dirX = static_cast<float>(stem.tipOffsetX() / along);
-                const float dirY = static_cast<float>(stem.tipOffsetY() / along);
+            float dirX;
+            float dirY;
+            if (stalkHeading(stem, dirX, dirY)) {
                 piece.stalks.push_back({stem.x, stem.y, dirX, dirY, stem.width, stem.length});
                 lean += (stem.x + dirX * stem.length * 0.5f - piece.pivotX) * stem.length;
             }

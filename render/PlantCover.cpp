@@ -53,10 +53,11 @@ void addStalkCores(OpaqueCover& cover, const OpaqueCore& core, const StemList& l
             continue;
         }
         if (stem.length * along >= OpaqueCover::kCell) {
-            // The stalk pass's quad (render/PlantDrawing.cpp).
-            const double tipAlong = stem.length * 0.8;
-            const float dirX = static_cast<float>(stem.tipOffsetX() / tipAlong);
-            const float dirY = static_cast<float>(stem.tipOffsetY() / tipAlong);
+            // The stalk pass's quad (render/PlantDrawing.cpp); long enough
+            // to cover a cell, so it has a heading.
+            float dirX = 0;
+            float dirY = 0;
+            stalkHeading(stem, dirX, dirY);
             const float half = stem.width * 0.5f;
             addCore(cover, core, stem.x, stem.y, dirY * half, -dirX * half, dirX * stem.length,
                     dirY * stem.length);

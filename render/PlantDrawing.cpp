@@ -50,13 +50,10 @@ std::size_t drawStalks(const StemList& stems, std::size_t first, const OpaqueCov
     do {
         stems.prefetch(i + StemList::kLookAhead);
         const Stem& stem = *entries[i].stem;
-        // A stalk of length 0 covers nothing, and has no heading to read from
-        // its tip, which lies along the heading at 0.8 of the length.
-        if (stem.length != 0) {
-            const double along = stem.length * 0.8;
-            batch.addStanding(stem.x, stem.y, static_cast<float>(stem.tipOffsetX() / along),
-                              static_cast<float>(stem.tipOffsetY() / along), stem.width,
-                              stem.length);
+        float dirX;
+        float dirY;
+        if (stalkHeading(stem, dirX, dirY)) {
+            batch.addStanding(stem.x, stem.y, dirX, dirY, stem.width, stem.length);
         }
         ++i;
     } while (i < entries.size() && entries[i].level > 0);

@@ -5,6 +5,8 @@
 // or the alpha test turns them off again and leaves the colour opaque white.
 #pragma once
 
+#include "plant/Stem.h"
+
 // Stalk and joint sprites, shared by every stem; -1 until made. The plant is
 // drawn in batches (SpriteBatch) bound to the two textures; the two lists are
 // still made, each a bind and one quad, but nothing in the game calls them.
@@ -19,6 +21,20 @@ void buildSpriteList(int& list, int& texture, const char* path);
 
 // Makes the stalk and joint sprites on the first call; later calls do nothing.
 void buildStemSprites();
+
+// The unit heading a stem's stalk sprite stands along, with the sway it has
+// now: its tip lies on it at 0.8 of the length. False for a stalk of length
+// 0, which covers nothing and has no heading to read from its tip.
+// Inline: the stalk pass asks it of every stem in every frame.
+inline bool stalkHeading(const Stem& stem, float& dirX, float& dirY) {
+    if (stem.length == 0) {
+        return false;
+    }
+    const double along = stem.length * 0.8;
+    dirX = static_cast<float>(stem.tipOffsetX() / along);
+    dirY = static_cast<float>(stem.tipOffsetY() / along);
+    return true;
+}
 
 // Unit quads in the plane z = 0 with t = 0 on the upper edge, wound
 // counter-clockwise: centred on the origin, or standing on it and rising

@@ -14,6 +14,21 @@ constexpr double kEdgeScrollSpeed = 4.0 * 6.0;  // world units per second at the
 constexpr double kNear = 0.001;                 // world units from the eye
 constexpr double kFar = 20.0;
 constexpr double kPi = 3.14159265358979323846;
+
+// A view centre on one axis, with half the view on either side of it, held
+// so that the view lies within [low, high], or centred there when wider.
+double holdInside(double centre, double low, double high, double half) {
+    if (high - low < 2.0 * half) {
+        return (high + low) * 0.5;
+    }
+    if (centre > high - half) {
+        return high - half;
+    }
+    if (centre < low + half) {
+        return low + half;
+    }
+    return centre;
+}
 }  // namespace
 
 Camera& Camera::instance() {
@@ -148,20 +163,8 @@ void Camera::clampCentre(double cx, double cy) {
     const double hx = h * spanX();
     const double hy = h * spanY();
     const World& world = World::instance();
-    if (world.right - world.left < 2.0 * hx) {
-        cx = (world.right + world.left) * 0.5;
-    } else if (cx > world.right - hx) {
-        cx = world.right - hx;
-    } else if (cx < world.left + hx) {
-        cx = world.left + hx;
-    }
-    if (world.top - world.bottom < 2.0 * hy) {
-        cy = (world.top + world.bottom) * 0.5;
-    } else if (cy > world.top - hy) {
-        cy = world.top - hy;
-    } else if (cy < world.bottom + hy) {
-        cy = world.bottom + hy;
-    }
+    cx = holdInside(cx, world.left, world.right, hx);
+    cy = holdInside(cy, world.bottom, world.top, hy);
     offsetX = -cx;
     offsetY = -cy;
 }

@@ -14,11 +14,11 @@ const viewport = document.getElementById('viewport');
 // and a phone's 1170 by 2532 (2.96 million) or a tablet's 1640 by 2360 fit.
 // A 4K screen's 3840 by 2160 (8.3 million) is drawn at 0.71 of its pixels
 // each way, and the browser scales that up.
-export const MOST_PIXELS = 4.2e6;
+const MOST_PIXELS = 4.2e6;
 
 // The drawing buffer for a play area of width by height CSS pixels at the
 // given device pixel ratio: the device's own pixels, within MOST_PIXELS.
-export function bufferSize(width, height, ratio) {
+function bufferSize(width, height, ratio) {
     let w = Math.max(1, Math.round(width * ratio));
     let h = Math.max(1, Math.round(height * ratio));
     if (w * h > MOST_PIXELS) {
@@ -84,6 +84,3 @@ export function layOut() {
     if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
     watchRatio();
 }
-
-// Lays the page out again, as when the game starts and can take its size.
-export const layOutAgain = layout;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -332,14 +333,9 @@ TEST(CameraClipTransform, MatchesWhatReshapeAndApplyLeaveInTheGl) {
     struct Place {
         double x, y, z;
     };
-    const Place places[] = {{0, -10, -10}, {0, -16, -16}, {-0.2, -6.2, -1}, {7.3, -21.9, -4.5}};
-    for (const Place& place : places) {
-        camera = Camera();
-        camera.offsetX = place.x;
-        camera.offsetY = place.y;
-        camera.offsetZ = place.z;
-        camera.reshape(800, 800);
-        // The whole window, then each of a photo's tiles, then the whole again.
+    // The whole window as it stands, then each of a photo's tiles, then the
+    // whole again.
+    const auto expectTilesAsTheGl = [&camera](const std::string& where) {
         for (int tile = -1; tile <= 4; ++tile) {
             if (tile >= 0 && tile < 4) {
                 camera.projectTile(tile % 2, tile / 2, 2);
@@ -353,10 +349,19 @@ TEST(CameraClipTransform, MatchesWhatReshapeAndApplyLeaveInTheGl) {
             camera.clipTransform(own);
             for (int i = 0; i < 16; ++i) {
                 EXPECT_NEAR(own[i], gl[i], 1e-5 * (1 + std::fabs(gl[i])))
-                    << "element " << i << " at (" << place.x << ", " << place.y << ", " << place.z
-                    << "), tile " << tile;
+                    << "element " << i << " " << where << ", tile " << tile;
             }
         }
+    };
+    const Place places[] = {{0, -10, -10}, {0, -16, -16}, {-0.2, -6.2, -1}, {7.3, -21.9, -4.5}};
+    for (const Place& place : places) {
+        camera = Camera();
+        camera.offsetX = place.x;
+        camera.offsetY = place.y;
+        camera.offsetZ = place.z;
+        camera.reshape(800, 800);
+        expectTilesAsTheGl("at (" + std::to_string(place.x) + ", " + std::to_string(place.y) +
+                           ", " + std::to_string(place.z) + ")");
     }
     // A browser's canvas of another shape, whole and in a photo's tiles.
     for (const Aspect& aspect : kAspects) {
@@ -364,22 +369,8 @@ TEST(CameraClipTransform, MatchesWhatReshapeAndApplyLeaveInTheGl) {
         camera.windowWidth = aspect.width;
         camera.windowHeight = aspect.height;
         camera.offsetY = -12;
-        for (int tile = -1; tile <= 4; ++tile) {
-            if (tile >= 0 && tile < 4) {
-                camera.projectTile(tile % 2, tile / 2, 2);
-            } else {
-                camera.projectWhole();
-            }
-            camera.apply();
-            double gl[16];
-            currentClipTransform(gl);
-            double own[16];
-            camera.clipTransform(own);
-            for (int i = 0; i < 16; ++i) {
-                EXPECT_NEAR(own[i], gl[i], 1e-5 * (1 + std::fabs(gl[i])))
-                    << "element " << i << ", " << aspect.name << ", tile " << tile;
-            }
-        }
+        camera.projectWhole();
+        expectTilesAsTheGl(std::string("on the ") + aspect.name + " canvas");
     }
     camera = Camera();
 }

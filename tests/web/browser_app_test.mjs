@@ -24,6 +24,7 @@ import { createServer, request as httpRequest } from 'node:http';
 import { join } from 'node:path';
 import {
     PNG, Failure, behaviour, closeAll, fail, launch, parseArguments, poll, report, serve, sleep, sourceDir,
+    withoutOverlays,
 } from './harness.mjs';
 
 const { engine, paths: [webDir, , keepDir, desktopBuild] } = parseArguments();
@@ -104,14 +105,7 @@ function canvasAt(page) {
 // The game's picture, without the page's notices that float over its top.
 async function canvasShot(page) {
     const at = await canvasAt(page);
-    await page.peek("document.getElementById('notice').style.visibility = 'hidden'");
-    // WebKit's pictures are the X screen's: the page paints the change first.
-    if (engine === 'webkit') await sleep(150);
-    try {
-        return PNG.sync.read(await page.screenshot({ x: at.x, y: at.y, width: 800, height: 800 }));
-    } finally {
-        await page.peek("document.getElementById('notice').style.visibility = ''");
-    }
+    return PNG.sync.read(await withoutOverlays(engine, page, () => page.screenshot({ x: at.x, y: at.y, width: 800, height: 800 })));
 }
 function rgb(img, x, y) {
     const i = (y * img.width + x) * 4;

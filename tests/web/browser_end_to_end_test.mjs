@@ -29,7 +29,7 @@ import { join } from 'node:path';
 import {
     H, PNG, W, behaviour, blackShare, boxWhere, closeAll, dark, diff, fail, Failure, glErrorLines, heldView,
     isBlack, launch, match, pageAt, parseArguments, pixel, poll, reference, report, serve, showsPage, sleep,
-    sourceDir, tgaSize, toCanvasPixels,
+    sourceDir, tgaSize, toCanvasPixels, withoutOverlays,
 } from './harness.mjs';
 
 const { engine, paths: [webDir, , keepDir] } = parseArguments();
@@ -64,22 +64,8 @@ async function peek(expression) {
     }
 }
 
-// The page's notices float over the play area's top, and on a touch screen
-// the bar over one edge: a picture of the game is taken without them.
-const withoutNotices = async (target, take) => {
-    const show = (how) => target.peek(`['notice', 'controls'].forEach((id) => { document.getElementById(id).style.visibility = '${how}'; })`);
-    await show('hidden');
-    // WebKit's pictures are the X screen's: the page paints the change first.
-    if (engine === 'webkit') await sleep(150);
-    try {
-        return await take();
-    } finally {
-        await show('');
-    }
-};
-
 async function shot(name) {
-    const buffer = await withoutNotices(page, () => page.screenshot({ x: canvasAt.x, y: canvasAt.y, width: W, height: H }));
+    const buffer = await withoutOverlays(engine, page, () => page.screenshot({ x: canvasAt.x, y: canvasAt.y, width: W, height: H }));
     shotCount += 1;
     writeFileSync(join(keepDir, `${name}.png`), buffer);
     const img = PNG.sync.read(buffer);
@@ -99,6 +85,15 @@ const mouse = {
         await page.mouse.up();
     },
 };
+
+// The right button pressed at the root's base and moved up its stalk: a
+// cut there, the button still held.
+async function cutAtRoot() {
+    await mouse.move(400, 646);
+    await mouse.down('right');
+    await mouse.move(401, 645);
+    await mouse.move(400, 644);
+}
 
 // What the tap on the audio output reads now: the context's state, clock
 // and whether it is muted, and the loudness (root mean square, full scale 1)
@@ -132,13 +127,10 @@ const setHidden = (target, hidden) => target.run((hidden) => {
 // The view as the game keeps it, to say where the root's stalk should be.
 
 const view = { cx: 0, cy: 10, h: 10 };
+// The view held in the world as the game holds it on the square canvas.
 function clampView() {
-    const { h } = view;
-    if (32 < 2 * h) view.cx = 0;
-    else if (view.cx > 16 - h) view.cx = 16 - h;
-    else if (view.cx < -16 + h) view.cx = -16 + h;
-    if (view.cy > 32 - h) view.cy = 32 - h;
-    else if (view.cy < h) view.cy = h;
+    const { cx, cy } = heldView(view, 1, 1);
+    Object.assign(view, { cx, cy });
 }
 const col = (x) => 400 + ((x - view.cx) * 400) / view.h;
 const row = (y) => 400 - ((y - view.cy) * 400) / view.h;
@@ -301,10 +293,7 @@ async function keptOnLeaving() {
         if (change === 'bud') {
             await mouse.click(400, 625);
         } else {
-            await mouse.move(400, 646);
-            await mouse.down('right');
-            await mouse.move(401, 645);
-            await mouse.move(400, 644);
+            await cutAtRoot();
             await mouse.up('right');
         }
         await sleep(ms);
@@ -513,10 +502,7 @@ async function play() {
     const snips = () => peek('Module.audioOutput.samplesStarted || 0');
     const beforeCut = dark(await shot('before-cut')).count;
     const snipsBefore = await snips();
-    await mouse.move(400, 646);
-    await mouse.down('right');
-    await mouse.move(401, 645);
-    await mouse.move(400, 644);
+    await cutAtRoot();
     await poll('more than the root\'s thin stalk is left', onlyRoot('cut'));
     let cut = await shot('cut');
     const snipped = await snips();
@@ -545,10 +531,7 @@ async function play() {
         return a.count >= beforeCut * 0.7;
     };
     const cutAgain = async (name) => {
-        await mouse.move(400, 646);
-        await mouse.down('right');
-        await mouse.move(401, 645);
-        await mouse.move(400, 644);
+        await cutAtRoot();
         await poll('more than the root\'s thin stalk is left', onlyRoot(name));
         await mouse.up('right');
     };
@@ -949,7 +932,7 @@ class TouchScreen {
     // The square as shown, resampled to 800 by 800 pixels.
     async shot(name, centred = false) {
         const { x, y, side } = this.square(centred);
-        const buffer = await withoutNotices(this.page, () => this.page.screenshot({ x, y, width: side, height: side }));
+        const buffer = await withoutOverlays(engine, this.page, () => this.page.screenshot({ x, y, width: side, height: side }));
         shotCount += 1;
         writeFileSync(join(keepDir, `${this.name}-${name}.png`), buffer);
         return toCanvasPixels(PNG.sync.read(buffer));
@@ -958,7 +941,7 @@ class TouchScreen {
     // The whole play area as shown, at the device's own pixels.
     async wholeShot(name) {
         const { x, y, w, h } = this.layout;
-        const buffer = await withoutNotices(this.page, () => this.page.screenshot({ x, y, width: w, height: h }));
+        const buffer = await withoutOverlays(engine, this.page, () => this.page.screenshot({ x, y, width: w, height: h }));
         shotCount += 1;
         writeFileSync(join(keepDir, `${this.name}-${name}.png`), buffer);
         return PNG.sync.read(buffer);

@@ -253,10 +253,19 @@ export function pageAt(box, view, x, y) {
     return { x: box.x + box.w / 2 + (x - view.cx) * perUnit, y: box.y + box.h / 2 - (y - view.cy) * perUnit };
 }
 
-// The page's CSS pixels to the world point under them.
-export function worldAt(box, view, px, py) {
-    const perUnit = Math.min(box.w, box.h) / 2 / view.h;
-    return { x: view.cx + (px - box.x - box.w / 2) / perUnit, y: view.cy - (py - box.y - box.h / 2) / perUnit };
+// The page's notices float over the play area's top, and on a touch screen
+// the bar over one edge: take(), a picture of the game on page of engine,
+// runs without them. WebKit's pictures are the X screen's, so there the page
+// paints the change first.
+export async function withoutOverlays(engine, page, take) {
+    const show = (how) => page.peek(`['notice', 'controls'].forEach((id) => { document.getElementById(id).style.visibility = '${how}'; })`);
+    await show('hidden');
+    if (engine === 'webkit') await sleep(150);
+    try {
+        return await take();
+    } finally {
+        await show('');
+    }
 }
 
 // ---------------------------------------------------------------------------
