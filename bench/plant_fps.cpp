@@ -13,7 +13,10 @@
 // the floor under it, the same quads from one vertex buffer
 // (support/FrameFloor.h). "floor-unwaited" does the same with no frame waited
 // for, as the game runs. A first argument "window=WIDTHxHEIGHT" draws on a
-// canvas of that size (the browser's page sizes its canvas from it). Each
+// canvas of that size (the browser's page sizes its canvas from it).
+// "pace=N" (after it, if both) draws at most N frames a second, so that two
+// canvas sizes are measured over the same frames a second and the costs that
+// come by the second and not by the frame weigh the same in both. Each
 // count starts with a line "measuring".
 #include <GL/glut.h>
 
@@ -59,6 +62,7 @@ int gPhaseStart = 0;  // ms
 int gLastFrame = 0;   // ms
 int gFrames = 0;
 bool gMeasuring = false;
+int gPaceMs = 0;  // least time between frames; 0: as fast as they come
 
 char gView[120] = "";  // how the plant is seen, for the printed line
 FloorQuads gFloor;
@@ -108,6 +112,14 @@ void growNext() {
     gLastFrame = gPhaseStart;
 }
 
+// Paced, the next frame is asked for by a timer, not by an idle call that
+// would come hundreds of times a second and weigh in the page's CPU.
+bool gPacePending = false;
+void onBenchPace(int) {
+    gPacePending = false;
+    glutPostRedisplay();
+}
+
 void onBenchDisplay() {
     // In the browser exit() leaves the page's frame loop running.
     if (gNext == gCases.size()) {
@@ -142,6 +154,13 @@ void onBenchDisplay() {
     }
 
     ++gFrames;
+    if (gPaceMs > 0 && !gPacePending) {
+        // One timer at a time: a frame drawn for another reason (the
+        // window's reshape) starts no second chain.
+        gPacePending = true;
+        const int spent = glutGet(GLUT_ELAPSED_TIME) - now;
+        glutTimerFunc(static_cast<unsigned>(spent < gPaceMs ? gPaceMs - spent : 0), onBenchPace, 0);
+    }
     if (!gMeasuring && now - gPhaseStart >= kWarmUpMs) {
         // For a benchmark that reads the processes' CPU time over the count.
         std::printf("measuring\n");
@@ -181,8 +200,13 @@ int main(int argc, char** argv) {
     int width = 800;
     int height = 800;
     int first = 1;
-    if (argc > 1 && std::sscanf(argv[1], "window=%dx%d", &width, &height) == 2) {
-        first = 2;
+    if (argc > first && std::sscanf(argv[first], "window=%dx%d", &width, &height) == 2) {
+        ++first;
+    }
+    int pace = 0;
+    if (argc > first && std::sscanf(argv[first], "pace=%d", &pace) == 1) {
+        gPaceMs = pace > 0 ? 1000 / pace : 0;
+        ++first;
     }
     glutInitWindowSize(width, height);
     glutCreateWindow("The Vizidev");
@@ -214,7 +238,12 @@ int main(int argc, char** argv) {
 
     glutReshapeFunc(onBenchReshape);
     glutDisplayFunc(onBenchDisplay);
-    glutIdleFunc(onBenchIdle);
+    if (gPaceMs > 0) {
+        gPacePending = true;
+        glutTimerFunc(0, onBenchPace, 0);
+    } else {
+        glutIdleFunc(onBenchIdle);
+    }
     glutMainLoop();
     return 0;
 }

@@ -1086,6 +1086,124 @@ async function checkFits(device) {
         fail(`the buttons' tooltips do not name their keys: ${JSON.stringify(keys)}`);
 }
 
+// A press at the page's CSS point p (a tap, or a click without touch)
+// reaches the game at the drawing buffer's pixel under it, within one CSS
+// pixel: the point that the page hands the game (watched on its way in) is
+// taken back to CSS pixels through the canvas's place and its buffer's scale.
+async function checkLandsWhereTapped(device, p, press) {
+    await device.peek(`(() => { const send = Module._vizidevPointer; window.pointsSent = [];
+        Module._vizidevPointer = (...a) => { window.pointsSent.push({ type: a[2], x: a[5], y: a[6] }); return send(...a); };
+        window.pointsSender = send; })()`);
+    await press();
+    const sent = await device.peek('window.pointsSent');
+    await device.peek('(() => { Module._vizidevPointer = window.pointsSender; })()');
+    const down = sent.find((e) => e.type === 0);
+    down || fail(`the press at (${p.x}, ${p.y}) reached the game as no pointer down: ${JSON.stringify(sent)}`);
+    const l = device.layout;
+    const landed = { x: l.x + (down.x * l.w) / l.pw, y: l.y + (down.y * l.h) / l.ph };
+    report.seen = `pressed at (${p.x.toFixed(2)}, ${p.y.toFixed(2)}) CSS px; the game got (${down.x.toFixed(1)}, ${down.y.toFixed(1)}) ` +
+        `of ${l.pw}x${l.ph}, which is (${landed.x.toFixed(2)}, ${landed.y.toFixed(2)}) CSS px`;
+    console.log(`${device.name}: ${report.seen}`);
+    Math.abs(landed.x - p.x) <= 1 && Math.abs(landed.y - p.y) <= 1 ||
+        fail(`the press reached the game more than 1 CSS pixel from where it landed: ${report.seen}`);
+}
+
+// Watches every frame that the game draws for ms: after each, the plant-dark
+// pixels (as dark() counts them) in a box of the test's canvas pixels, read
+// back from the drawing buffer before the browser shows it. A falling
+// branch lasts under a second, a faded one a quarter of that: too short for
+// screenshots of a whole phone's screen to catch.
+async function darkInFrames(device, box, during) {
+    const l = device.layout;
+    const a = device.at(box.x0, box.y0);
+    const b = device.at(box.x1, box.y1);
+    const toBuffer = (p) => ({ x: Math.round(((p.x - l.x) * l.pw) / l.w), y: Math.round(((p.y - l.y) * l.ph) / l.h) });
+    const [from, to] = [toBuffer(a), toBuffer(b)];
+    const rect = { x: from.x, y: from.y, w: to.x - from.x, h: to.y - from.y };
+    await device.peek(`(() => {
+        const gl = Module.preinitializedWebGLContext;
+        const rect = ${JSON.stringify(rect)};
+        const pixels = new Uint8Array(rect.w * rect.h * 4);
+        let draws = 0;
+        const drawElements = gl.drawElements;
+        const drawArrays = gl.drawArrays;
+        gl.drawElements = function (...args) { ++draws; return drawElements.apply(this, args); };
+        gl.drawArrays = function (...args) { ++draws; return drawArrays.apply(this, args); };
+        const raf = window.requestAnimationFrame;
+        window.darkFrames = [];
+        window.requestAnimationFrame = (callback) => raf.call(window, (time) => {
+            const before = draws;
+            callback(time);
+            if (draws === before) return; // not the game's frame
+            gl.readPixels(rect.x, gl.drawingBufferHeight - rect.y - rect.h, rect.w, rect.h, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+            let n = 0;
+            for (let i = 0; i < pixels.length; i += 4) n += pixels[i] <= 64 && pixels[i + 1] <= 64 && pixels[i + 2] <= 64;
+            window.darkFrames.push(n);
+        });
+        window.stopDarkFrames = () => {
+            window.requestAnimationFrame = raf;
+            gl.drawElements = drawElements;
+            gl.drawArrays = drawArrays;
+        };
+    })()`);
+    try {
+        await during();
+    } finally {
+        await device.peek('window.stopDarkFrames()');
+    }
+    return device.peek('window.darkFrames');
+}
+
+// On the phone: a cut's branches fall below where the plant stood, and the
+// Undo button puts them back; with reduced motion asked for (Chromium's
+// emulation), they fade where they stood instead. Ends with the root alone,
+// as it starts.
+async function checkFallAndUndo(device, grown) {
+    // Under the root's base and the plant's lowest stem, which a falling
+    // branch passes on its way down; the first frames, before the cut, say
+    // what is there already.
+    const cutAndWatch = async (name) => {
+        const plant = dark(await device.shot(`${name}-before`));
+        const below = { x0: 100, y0: Math.min(Math.max(660, plant.bottom + 8), 740), x1: 700, y1: 790 };
+        let root;
+        const frames = await darkInFrames(device, below, async () => {
+            root = await cutToRoot(device, name);
+            await sleep(1200);
+        });
+        frames.length >= 3 || fail(`only ${frames.length} frames were drawn in the 2 s of a cut`);
+        const seen = { before: frames[0], most: Math.max(...frames), after: Math.min(...frames.slice(-3)), frames: frames.length };
+        console.log(`${device.name}: ${name}: plant-dark pixels in rows ${below.y0} to ${below.y1}, over ${seen.frames} frames: ` +
+            `${seen.before} before the cut, at most ${seen.most}, ${seen.after} once it ended`);
+        return { root, ...seen };
+    };
+    const undo = async (name) => {
+        await device.button('undo');
+        await poll('the Undo button did not put the cut branches back', async () => {
+            const a = dark(await device.shot(name));
+            report.seen = `plant pixels ${a.count}, ${grown} before the cut`;
+            return a.count >= grown * 0.7;
+        }, 8000);
+    };
+
+    behaviour(`${device.name}: the Undo button puts the cut branches back, and after a cut they fall below the root's base`);
+    await undo('undone');
+    const falling = await cutAndWatch('cut-falling');
+    falling.most >= Math.max(falling.before, falling.after) + 20 ||
+        fail(`no frame of the cut showed its branches falling below the plant (at most ${falling.most} dark pixels there, ${falling.before} before)`);
+
+    if (engine !== 'chromium') return;
+    behaviour(`${device.name}: with reduced motion, a cut's branches fade where they stood and fall nowhere`);
+    await undo('undone-before-fade');
+    await device.page.raw.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+    try {
+        const fading = await cutAndWatch('cut-fading');
+        fading.most <= fading.before + 4 ||
+            fail(`with reduced motion the cut branches still fell below the plant (${fading.most} dark pixels there, ${fading.before} before)`);
+    } finally {
+        await device.page.raw.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'no-preference' }]);
+    }
+}
+
 async function turnPagesByTaps(device) {
     behaviour(`${device.name}: taps turn the title and instructions pages`);
     const titleRef = reference('titlescreen.tga');
@@ -1125,7 +1243,7 @@ async function playWithFingers(device, url, { full }) {
     await checkFits(device);
     await turnPagesByTaps(device);
 
-    behaviour(`${device.name}: the root grows; a tap near it buds it`);
+    behaviour(`${device.name}: the root grows; a tap near it reaches the game where it landed and buds it`);
     let beforeTap = 0;
     await poll('no grown root', async () => {
         const a = dark(await device.shot('growing'));
@@ -1141,7 +1259,8 @@ async function playWithFingers(device, url, { full }) {
         await sleep(1500);
         return dark(await device.shot(name)).count;
     };
-    await device.tap(start.x, start.y);
+    const tapped = device.at(start.x, start.y);
+    await checkLandsWhereTapped(device, tapped, () => device.tap(start.x, start.y));
     const afterTap = await grownAfter('after-tap');
 
     behaviour(`${device.name}: a one-finger drag buds along its path, far more than a tap at its start`);
@@ -1158,8 +1277,12 @@ async function playWithFingers(device, url, { full }) {
         fail(`a drag is reported as a move with no button: it added ${byDrag} plant pixels, the tap ${byTap}`);
 
     behaviour(`${device.name}: a hold-then-drag at the root cuts back to the root`);
-    const root = await cutToRoot(device, 'root-alone');
+    let root = await cutToRoot(device, 'root-alone');
     await checkSharp(device, root);
+    if (full) {
+        await checkFallAndUndo(device, afterDrag);
+        root = dark(await device.shot('root-alone'));
+    }
     if (!full) {
         await checkEdgesNeverBlack(device);
         return;
@@ -1368,6 +1491,9 @@ async function playInWindow(device, url) {
         report.seen = `${(m.close * 100).toFixed(0)}% of blocks close`;
         return m.close >= 0.85;
     });
+    behaviour(`${device.name}: a click reaches the game where it landed`);
+    const off = { x: device.layout.x + device.layout.w * 0.37 + 0.4, y: device.layout.y + device.layout.h * 0.61 + 0.3 };
+    await checkLandsWhereTapped(device, off, () => device.press(off));
     await checkEdgesNeverBlack(device);
 }
 
