@@ -1108,12 +1108,13 @@ async function checkLandsWhereTapped(device, p, press) {
         fail(`the press reached the game more than 1 CSS pixel from where it landed: ${report.seen}`);
 }
 
-// Watches every frame that the game draws for ms: after each, the plant-dark
-// pixels (as dark() counts them) in a box of the test's canvas pixels, read
-// back from the drawing buffer before the browser shows it. A falling
-// branch lasts under a second, a faded one a quarter of that: too short for
+// Watches every frame that the game draws while during() runs: after each,
+// from the drawing buffer before the browser shows it, the lowest row (of
+// the test's canvas pixels) that holds a plant-dark pixel (as dark() counts
+// them) in a box, or -1, and the snips started so far. A falling branch
+// lasts under a second, a faded one a quarter of that: too short for
 // screenshots of a whole phone's screen to catch.
-async function darkInFrames(device, box, during) {
+async function framesWhile(device, box, during) {
     const l = device.layout;
     const a = device.at(box.x0, box.y0);
     const b = device.at(box.x1, box.y1);
@@ -1130,17 +1131,22 @@ async function darkInFrames(device, box, during) {
         gl.drawElements = function (...args) { ++draws; return drawElements.apply(this, args); };
         gl.drawArrays = function (...args) { ++draws; return drawArrays.apply(this, args); };
         const raf = window.requestAnimationFrame;
-        window.darkFrames = [];
+        window.framesSeen = [];
         window.requestAnimationFrame = (callback) => raf.call(window, (time) => {
             const before = draws;
             callback(time);
             if (draws === before) return; // not the game's frame
             gl.readPixels(rect.x, gl.drawingBufferHeight - rect.y - rect.h, rect.w, rect.h, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
-            let n = 0;
-            for (let i = 0; i < pixels.length; i += 4) n += pixels[i] <= 64 && pixels[i + 1] <= 64 && pixels[i + 2] <= 64;
-            window.darkFrames.push(n);
+            let lowest = -1; // rows from the bottom: the first with a dark pixel
+            for (let row = 0; row < rect.h && lowest < 0; ++row) {
+                for (let i = row * rect.w * 4, end = i + rect.w * 4; i < end; i += 4) {
+                    if (pixels[i] <= 64 && pixels[i + 1] <= 64 && pixels[i + 2] <= 64) { lowest = row; break; }
+                }
+            }
+            window.framesSeen.push({ lowest: lowest < 0 ? -1 : rect.y + rect.h - 1 - lowest,
+                                     snips: Module.audioOutput.samplesStarted || 0 });
         });
-        window.stopDarkFrames = () => {
+        window.stopFrames = () => {
             window.requestAnimationFrame = raf;
             gl.drawElements = drawElements;
             gl.drawArrays = drawArrays;
@@ -1149,32 +1155,35 @@ async function darkInFrames(device, box, during) {
     try {
         await during();
     } finally {
-        await device.peek('window.stopDarkFrames()');
+        await device.peek('window.stopFrames()');
     }
-    return device.peek('window.darkFrames');
+    const frames = await device.peek('window.framesSeen');
+    const toCanvas = (row) => (row < 0 ? -1 : Math.round((((row * l.h) / l.ph + l.y - a.y) * (box.y1 - box.y0)) / (b.y - a.y) + box.y0));
+    return frames.map((f) => ({ lowest: toCanvas(f.lowest), snips: f.snips }));
 }
 
-// On the phone: a cut's branches fall below where the plant stood, and the
-// Undo button puts them back; with reduced motion asked for (Chromium's
-// emulation), they fade where they stood instead. Ends with the root alone,
+// On the phone: the Undo button puts a cut's branches back, and after a cut
+// they fall below where the plant reached at the cut; with reduced motion
+// asked for (Chromium's emulation), they fade where they stood instead. The
+// cut's frame is the first after its snip started. Ends with the root alone,
 // as it starts.
 async function checkFallAndUndo(device, grown) {
-    // Under the root's base and the plant's lowest stem, which a falling
-    // branch passes on its way down; the first frames, before the cut, say
-    // what is there already.
+    const box = { x0: 100, y0: 150, x1: 700, y1: 790 };
     const cutAndWatch = async (name) => {
-        const plant = dark(await device.shot(`${name}-before`));
-        const below = { x0: 100, y0: Math.min(Math.max(660, plant.bottom + 8), 740), x1: 700, y1: 790 };
         let root;
-        const frames = await darkInFrames(device, below, async () => {
+        const frames = await framesWhile(device, box, async () => {
             root = await cutToRoot(device, name);
             await sleep(1200);
         });
-        frames.length >= 3 || fail(`only ${frames.length} frames were drawn in the 2 s of a cut`);
-        const seen = { before: frames[0], most: Math.max(...frames), after: Math.min(...frames.slice(-3)), frames: frames.length };
-        console.log(`${device.name}: ${name}: plant-dark pixels in rows ${below.y0} to ${below.y1}, over ${seen.frames} frames: ` +
-            `${seen.before} before the cut, at most ${seen.most}, ${seen.after} once it ended`);
-        return { root, ...seen };
+        const cutAt = frames.findIndex((f) => f.snips > frames[0].snips);
+        cutAt > 0 || fail(`no snip started in the ${frames.length} frames of a cut, to tell which frame it was`);
+        const atCut = frames[cutAt].lowest;
+        const after = frames.slice(cutAt);
+        const lowest = Math.max(...after.map((f) => f.lowest));
+        after.length >= 3 || fail(`only ${after.length} frames were drawn in the second after a cut`);
+        console.log(`${device.name}: ${name}: the plant's lowest dark row ${atCut} in the cut's frame, ` +
+            `${lowest} at the lowest in the ${after.length} frames after it`);
+        return { root, atCut, lowest };
     };
     const undo = async (name) => {
         await device.button('undo');
@@ -1185,20 +1194,22 @@ async function checkFallAndUndo(device, grown) {
         }, 8000);
     };
 
-    behaviour(`${device.name}: the Undo button puts the cut branches back, and after a cut they fall below the root's base`);
+    behaviour(`${device.name}: the Undo button puts the cut branches back, and after a cut they fall below the plant`);
     await undo('undone');
     const falling = await cutAndWatch('cut-falling');
-    falling.most >= Math.max(falling.before, falling.after) + 20 ||
-        fail(`no frame of the cut showed its branches falling below the plant (at most ${falling.most} dark pixels there, ${falling.before} before)`);
+    falling.lowest >= falling.atCut + 20 ||
+        fail(`no frame after the cut showed its branches below where the plant reached (row ${falling.atCut}): at most row ${falling.lowest}`);
 
     if (engine !== 'chromium') return;
     behaviour(`${device.name}: with reduced motion, a cut's branches fade where they stood and fall nowhere`);
     await undo('undone-before-fade');
     await device.page.raw.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
     try {
+        await poll('the page does not say that reduced motion is asked for', () =>
+            device.peek("matchMedia('(prefers-reduced-motion: reduce)').matches"), 3000);
         const fading = await cutAndWatch('cut-fading');
-        fading.most <= fading.before + 4 ||
-            fail(`with reduced motion the cut branches still fell below the plant (${fading.most} dark pixels there, ${fading.before} before)`);
+        fading.lowest <= fading.atCut + 2 ||
+            fail(`with reduced motion the cut branches still fell: row ${fading.lowest}, below row ${fading.atCut} where the plant reached`);
     } finally {
         await device.page.raw.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'no-preference' }]);
     }
