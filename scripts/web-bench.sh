@@ -9,7 +9,8 @@
 # slowed four times between two runs at full speed (the game's frame and
 # its floor, the same quads from one buffer, as the game runs), with the CPU
 # that the page and the GPU process used, under the DevTools Profiler, and
-# against the floor with each frame waited for. Installs and builds what is
+# against the floor with each frame waited for; and the page's renderer CPU a
+# frame at about 1,000, 10,000 and 100,000 stems. Installs and builds what is
 # missing first. Both draw with software renderers: Chromium's SwiftShader,
 # the desktop's Mesa llvmpipe on a private Xvfb display.
 set -euo pipefail
@@ -50,6 +51,9 @@ done
 address=$(head -n 1 "$address_file")
 
 node "$root/bench/web_bench.mjs" "${address}web/" "${address}bench/plant_fps.html" "$root"
+# The page's renderer CPU a frame at about 1,000, 10,000 and 100,000 stems,
+# with no profiler running.
+node "$root/bench/web_plant_cpu_bench.mjs" "${address}bench/plant_fps.html"
 # The same two figures in each engine the browser tests drive.
 echo "Firefox: $(firefox-esr --version 2>/dev/null); WebKitGTK: $(dpkg-query -W -f='${Version}' libwebkit2gtk-4.1-0 2>/dev/null)"
 mkdir "$serve_root/garden"
