@@ -1162,13 +1162,14 @@ async function framesWhile(device, box, during) {
     return frames.map((f) => ({ lowest: toCanvas(f.lowest), snips: f.snips }));
 }
 
-// On the phone: the Undo button puts a cut's branches back, and after a cut
-// they fall below where the plant reached at the cut; with reduced motion
-// asked for (Chromium's emulation), they fade where they stood instead. The
-// cut's frame is the first after its snip started. Ends with the root alone,
-// as it starts.
-async function checkFallAndUndo(device, grown) {
-    const box = { x0: 100, y0: 150, x1: 700, y1: 790 };
+// On the phone, from the root alone: a small plant budded by a few taps,
+// clear of the soil, is cut; its branches fall below where it reached in
+// the cut's frame (the first after its snip started), and the Undo button
+// puts them back. With reduced motion asked for (Chromium's emulation),
+// they fade where they stood instead. Ends with the root alone, as it
+// starts.
+async function checkFallAndUndo(device) {
+    const box = { x0: 100, y0: 150, x1: 700, y1: 798 };
     const cutAndWatch = async (name) => {
         let root;
         const frames = await framesWhile(device, box, async () => {
@@ -1183,9 +1184,10 @@ async function checkFallAndUndo(device, grown) {
         after.length >= 3 || fail(`only ${after.length} frames were drawn in the second after a cut`);
         console.log(`${device.name}: ${name}: the plant's lowest dark row ${atCut} in the cut's frame, ` +
             `${lowest} at the lowest in the ${after.length} frames after it`);
+        atCut <= 750 || fail(`the plant reached row ${atCut} before the cut, too low to see a fall below it`);
         return { root, atCut, lowest };
     };
-    const undo = async (name) => {
+    const undo = async (name, grown) => {
         await device.button('undo');
         await poll('the Undo button did not put the cut branches back', async () => {
             const a = dark(await device.shot(name));
@@ -1194,15 +1196,24 @@ async function checkFallAndUndo(device, grown) {
         }, 8000);
     };
 
-    behaviour(`${device.name}: the Undo button puts the cut branches back, and after a cut they fall below the plant`);
-    await undo('undone');
+    behaviour(`${device.name}: after a cut its branches fall below the plant, and the Undo button puts them back`);
+    for (let i = 0; i < 2; ++i) {
+        await device.tap(400, 600);
+        await sleep(300);
+    }
+    await sleep(1000);
+    const small = dark(await device.shot('small-plant'));
+    console.log(`${device.name}: a small plant of ${small.count} plant pixels, rows ${small.top} to ${small.bottom}`);
     const falling = await cutAndWatch('cut-falling');
     falling.lowest >= falling.atCut + 20 ||
         fail(`no frame after the cut showed its branches below where the plant reached (row ${falling.atCut}): at most row ${falling.lowest}`);
+    await undo('undone', small.count);
 
-    if (engine !== 'chromium') return;
+    if (engine !== 'chromium') {
+        await cutToRoot(device, 'root-again');
+        return;
+    }
     behaviour(`${device.name}: with reduced motion, a cut's branches fade where they stood and fall nowhere`);
-    await undo('undone-before-fade');
     await device.page.raw.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
     try {
         await poll('the page does not say that reduced motion is asked for', () =>
@@ -1291,7 +1302,7 @@ async function playWithFingers(device, url, { full }) {
     let root = await cutToRoot(device, 'root-alone');
     await checkSharp(device, root);
     if (full) {
-        await checkFallAndUndo(device, afterDrag);
+        await checkFallAndUndo(device);
         root = dark(await device.shot('root-alone'));
     }
     if (!full) {
