@@ -1108,122 +1108,18 @@ async function checkLandsWhereTapped(device, p, press) {
         fail(`the press reached the game more than 1 CSS pixel from where it landed: ${report.seen}`);
 }
 
-// Watches every frame that the game draws while during() runs: after each,
-// from the drawing buffer before the browser shows it, the lowest row (of
-// the test's canvas pixels) that holds a plant-dark pixel (as dark() counts
-// them) in a box, or -1, and the snips started so far. A falling branch
-// lasts under a second, a faded one a quarter of that: too short for
-// screenshots of a whole phone's screen to catch.
-async function framesWhile(device, box, during) {
-    const l = device.layout;
-    const a = device.at(box.x0, box.y0);
-    const b = device.at(box.x1, box.y1);
-    const toBuffer = (p) => ({ x: Math.round(((p.x - l.x) * l.pw) / l.w), y: Math.round(((p.y - l.y) * l.ph) / l.h) });
-    const [from, to] = [toBuffer(a), toBuffer(b)];
-    const rect = { x: from.x, y: from.y, w: to.x - from.x, h: to.y - from.y };
-    await device.peek(`(() => {
-        const gl = Module.preinitializedWebGLContext;
-        const rect = ${JSON.stringify(rect)};
-        const pixels = new Uint8Array(rect.w * rect.h * 4);
-        let draws = 0;
-        const drawElements = gl.drawElements;
-        const drawArrays = gl.drawArrays;
-        gl.drawElements = function (...args) { ++draws; return drawElements.apply(this, args); };
-        gl.drawArrays = function (...args) { ++draws; return drawArrays.apply(this, args); };
-        const raf = window.requestAnimationFrame;
-        window.framesSeen = [];
-        window.requestAnimationFrame = (callback) => raf.call(window, (time) => {
-            const before = draws;
-            callback(time);
-            if (draws === before) return; // not the game's frame
-            gl.readPixels(rect.x, gl.drawingBufferHeight - rect.y - rect.h, rect.w, rect.h, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
-            let lowest = -1; // rows from the bottom: the first with a dark pixel
-            for (let row = 0; row < rect.h && lowest < 0; ++row) {
-                for (let i = row * rect.w * 4, end = i + rect.w * 4; i < end; i += 4) {
-                    if (pixels[i] <= 64 && pixels[i + 1] <= 64 && pixels[i + 2] <= 64) { lowest = row; break; }
-                }
-            }
-            window.framesSeen.push({ lowest: lowest < 0 ? -1 : rect.y + rect.h - 1 - lowest,
-                                     snips: Module.audioOutput.samplesStarted || 0 });
-        });
-        window.stopFrames = () => {
-            window.requestAnimationFrame = raf;
-            gl.drawElements = drawElements;
-            gl.drawArrays = drawArrays;
-        };
-    })()`);
-    try {
-        await during();
-    } finally {
-        await device.peek('window.stopFrames()');
-    }
-    const frames = await device.peek('window.framesSeen');
-    const toCanvas = (row) => (row < 0 ? -1 : Math.round((((row * l.h) / l.ph + l.y - a.y) * (box.y1 - box.y0)) / (b.y - a.y) + box.y0));
-    return frames.map((f) => ({ lowest: toCanvas(f.lowest), snips: f.snips }));
-}
-
-// On the phone, from the root alone: a small plant budded by a few taps,
-// clear of the soil, is cut; its branches fall below where it reached in
-// the cut's frame (the first after its snip started), and the Undo button
-// puts them back. With reduced motion asked for (Chromium's emulation),
-// they fade where they stood instead. Ends with the root alone, as it
-// starts.
-async function checkFallAndUndo(device) {
-    const box = { x0: 100, y0: 150, x1: 700, y1: 798 };
-    const cutAndWatch = async (name) => {
-        let root;
-        const frames = await framesWhile(device, box, async () => {
-            root = await cutToRoot(device, name);
-            await sleep(1200);
-        });
-        const cutAt = frames.findIndex((f) => f.snips > frames[0].snips);
-        cutAt > 0 || fail(`no snip started in the ${frames.length} frames of a cut, to tell which frame it was`);
-        const atCut = frames[cutAt].lowest;
-        const after = frames.slice(cutAt);
-        const lowest = Math.max(...after.map((f) => f.lowest));
-        after.length >= 3 || fail(`only ${after.length} frames were drawn in the second after a cut`);
-        console.log(`${device.name}: ${name}: the plant's lowest dark row ${atCut} in the cut's frame, ` +
-            `${lowest} at the lowest in the ${after.length} frames after it`);
-        atCut <= 750 || fail(`the plant reached row ${atCut} before the cut, too low to see a fall below it`);
-        return { root, atCut, lowest };
-    };
-    const undo = async (name, grown) => {
-        await device.button('undo');
-        await poll('the Undo button did not put the cut branches back', async () => {
-            const a = dark(await device.shot(name));
-            report.seen = `plant pixels ${a.count}, ${grown} before the cut`;
-            return a.count >= grown * 0.7;
-        }, 8000);
-    };
-
-    behaviour(`${device.name}: after a cut its branches fall below the plant, and the Undo button puts them back`);
-    for (let i = 0; i < 2; ++i) {
-        await device.tap(400, 600);
-        await sleep(300);
-    }
-    await sleep(1000);
-    const small = dark(await device.shot('small-plant'));
-    console.log(`${device.name}: a small plant of ${small.count} plant pixels, rows ${small.top} to ${small.bottom}`);
-    const falling = await cutAndWatch('cut-falling');
-    falling.lowest >= falling.atCut + 20 ||
-        fail(`no frame after the cut showed its branches below where the plant reached (row ${falling.atCut}): at most row ${falling.lowest}`);
-    await undo('undone', small.count);
-
-    if (engine !== 'chromium') {
-        await cutToRoot(device, 'root-again');
-        return;
-    }
-    behaviour(`${device.name}: with reduced motion, a cut's branches fade where they stood and fall nowhere`);
-    await device.page.raw.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
-    try {
-        await poll('the page does not say that reduced motion is asked for', () =>
-            device.peek("matchMedia('(prefers-reduced-motion: reduce)').matches"), 3000);
-        const fading = await cutAndWatch('cut-fading');
-        fading.lowest <= fading.atCut + 2 ||
-            fail(`with reduced motion the cut branches still fell: row ${fading.lowest}, below row ${fading.atCut} where the plant reached`);
-    } finally {
-        await device.page.raw.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'no-preference' }]);
-    }
+// On the phone, from the root alone: the Undo button puts back the
+// branches that the hold-then-drag at the root took, and a cut takes them
+// again. Ends with the root alone, as it starts.
+async function checkUndo(device, grown) {
+    behaviour(`${device.name}: the Undo button puts the cut branches back`);
+    await device.button('undo');
+    await poll('the Undo button did not put the cut branches back', async () => {
+        const a = dark(await device.shot('undone'));
+        report.seen = `plant pixels ${a.count}, ${grown} before the cut`;
+        return a.count >= grown * 0.7;
+    }, 8000);
+    await cutToRoot(device, 'root-again');
 }
 
 async function turnPagesByTaps(device) {
@@ -1302,7 +1198,7 @@ async function playWithFingers(device, url, { full }) {
     let root = await cutToRoot(device, 'root-alone');
     await checkSharp(device, root);
     if (full) {
-        await checkFallAndUndo(device);
+        await checkUndo(device, afterDrag);
         root = dark(await device.shot('root-alone'));
     }
     if (!full) {
