@@ -10,9 +10,8 @@
 // from the same run.
 // Usage: node web_plant_cpu_bench.mjs FPS_URL [OTHER_FPS_URL] [ROUNDS]
 // with each build's bench/ served at its address's folder (plant_fps.html).
-import { readdirSync, readFileSync } from 'node:fs';
-
 import { closeAll, launch } from '../tests/web/harness.mjs';
+import { median, plantFpsCounts } from './support/plant_fps_cpu.mjs';
 
 const [fpsUrl, otherUrl, roundsArg] = process.argv.slice(2);
 if (!fpsUrl) {
@@ -27,69 +26,9 @@ const browser = await launch('chromium', {
     // Frames as fast as they can be drawn, not at the display's refresh rate.
     chromiumSwitches: ['--disable-frame-rate-limit', '--disable-gpu-vsync'],
 });
-const session = await browser.raw.target().createCDPSession();
-
-// Seconds the renderer processes' threads have run, by thread name.
-async function rendererThreads() {
-    const { processInfo } = await session.send('SystemInfo.getProcessInfo');
-    const times = {};
-    for (const p of processInfo.filter((info) => info.type === 'renderer')) {
-        let tids = [];
-        try {
-            tids = readdirSync(`/proc/${p.id}/task`);
-        } catch {
-            continue;
-        }
-        for (const tid of tids) {
-            try {
-                const name = readFileSync(`/proc/${p.id}/task/${tid}/comm`, 'utf8').trim();
-                const ns = Number(readFileSync(`/proc/${p.id}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
-                times[name] = (times[name] || 0) + ns / 1e9;
-            } catch {
-                // the thread ended
-            }
-        }
-    }
-    return times;
-}
 
 // One page of plant_fps counting each size in turn: per size, ms a frame.
-async function measure(url) {
-    const page = await browser.newPage({ width: 800, height: 800 });
-    const results = [];
-    let start = null;
-    const done = new Promise((finish, failed) => {
-        const timer = setTimeout(() => failed(new Error('plant_fps did not finish in 20 minutes')), 1200000);
-        page.raw.on('console', (message) => {
-            const text = message.text().trim();
-            if (text === 'measuring') start = rendererThreads();
-            const figure = /^stems (\d+)[^:]*: (\d+) frames in ([\d.]+) s/.exec(text);
-            if (figure && start) {
-                const before = start;
-                start = null;
-                results.push((async () => {
-                    const [a, b] = [await before, await rendererThreads()];
-                    const frames = Number(figure[2]);
-                    const spent = (name) => (((b[name] || 0) - (a[name] || 0)) * 1000) / frames;
-                    return {
-                        stems: Number(figure[1]), fps: frames / Number(figure[3]),
-                        renderer: Object.keys(b).reduce((sum, name) => sum + spent(name), 0),
-                        main: spent('chromium'),
-                    };
-                })());
-            }
-            if (text === 'done') {
-                clearTimeout(timer);
-                finish();
-            }
-        });
-    });
-    await page.goto(`${url}?args=${sizes.join(',')}`);
-    await done;
-    const figures = await Promise.all(results);
-    await page.close();
-    return figures;
-}
+const measure = (url) => plantFpsCounts(browser, `${url}?args=${sizes.join(',')}`);
 
 const runs = new Map(builds.map(([name]) => [name, sizes.map(() => [])]));
 for (let round = 0; round < rounds; ++round) {
@@ -102,7 +41,6 @@ for (let round = 0; round < rounds; ++round) {
         });
     }
 }
-const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const summary = new Map();
 for (const [name] of builds) {
     summary.set(name, runs.get(name).map((list) => ({

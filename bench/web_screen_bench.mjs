@@ -18,9 +18,8 @@
 // Linux only, for /proc.
 // Usage: node web_screen_bench.mjs FPS_URL [ROUNDS] [STEMS] [PACE]
 // with the build's bench/ served at FPS_URL's folder (plant_fps.html).
-import { readdirSync, readFileSync } from 'node:fs';
-
 import { closeAll, launch } from '../tests/web/harness.mjs';
+import { median, plantFpsCounts } from './support/plant_fps_cpu.mjs';
 
 const [fpsUrl, roundsArg, stemsArg, paceArg] = process.argv.slice(2);
 if (!fpsUrl) {
@@ -35,80 +34,13 @@ const browser = await launch('chromium', {
     // Frames as fast as they can be drawn, not at the display's refresh rate.
     chromiumSwitches: ['--disable-frame-rate-limit', '--disable-gpu-vsync'],
 });
-const session = await browser.raw.target().createCDPSession();
-
-// Seconds each thread of a process has run, by the thread's name.
-function threadTimes(pid) {
-    const times = {};
-    let tids = [];
-    try {
-        tids = readdirSync(`/proc/${pid}/task`);
-    } catch {
-        return times;
-    }
-    for (const tid of tids) {
-        try {
-            const name = readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim();
-            const ns = Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
-            times[name] = (times[name] || 0) + ns / 1e9;
-        } catch {
-            // the thread ended
-        }
-    }
-    return times;
-}
-
-async function cpu() {
-    const { processInfo } = await session.send('SystemInfo.getProcessInfo');
-    const sum = (type) => processInfo.filter((p) => p.type === type).reduce((a, p) => a + p.cpuTime, 0);
-    const threads = {};
-    for (const p of processInfo.filter((p) => p.type === 'renderer')) {
-        for (const [name, seconds] of Object.entries(threadTimes(p.id))) threads[name] = (threads[name] || 0) + seconds;
-    }
-    return { gpu: sum('GPU'), threads };
-}
 
 // One count of plant_fps on a canvas of width by height, paced or not: ms
 // of CPU a frame.
 async function measure(width, height, paced) {
-    const page = await browser.newPage({ width, height });
-    let start = null;
-    let result = null;
-    const done = new Promise((finish, failed) => {
-        const timer = setTimeout(() => failed(new Error('plant_fps did not finish in 10 minutes')), 600000);
-        page.raw.on('console', async (message) => {
-            const text = message.text().trim();
-            if (text === 'measuring' && !start) start = cpu();
-            const figure = /^stems (\d+)[^:]*: (\d+) frames in ([\d.]+) s/.exec(text);
-            if (figure && !result) {
-                result = (async () => {
-                    const [before, after] = [await start, await cpu()];
-                    const frames = Number(figure[2]);
-                    const perFrame = (seconds) => (seconds * 1000) / frames;
-                    const threads = {};
-                    for (const [name, seconds] of Object.entries(after.threads)) {
-                        threads[name] = perFrame(seconds - (before.threads[name] || 0));
-                    }
-                    return {
-                        stems: Number(figure[1]), fps: frames / Number(figure[3]),
-                        renderer: Object.values(threads).reduce((a, v) => a + v, 0),
-                        main: threads.chromium || 0, threads,
-                        gpu: perFrame(after.gpu - before.gpu),
-                    };
-                })();
-            }
-            if (text === 'done') {
-                clearTimeout(timer);
-                finish();
-            }
-        });
-    });
     const args = [`window=${width}x${height}`, ...(paced ? [`pace=${pace}`] : []), stems];
-    await page.goto(`${fpsUrl}?args=${args.join(',')}`);
-    await done;
-    const figures = await result;
-    await page.close();
-    return figures;
+    const [count] = await plantFpsCounts(browser, `${fpsUrl}?args=${args.join(',')}`, { width, height });
+    return count;
 }
 
 const sizes = [[800, 800], [1170, 2532]];
@@ -126,7 +58,6 @@ for (let round = 0; round < rounds; ++round) {
             `paced to ${paced.fps.toFixed(1)}: renderer ${paced.renderer.toFixed(2)} ms a frame (${busiest})`);
     }
 }
-const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const summary = {};
 for (const [size, { free, paced }] of runs) {
     summary[size] = {

@@ -1094,9 +1094,12 @@ async function checkLandsWhereTapped(device, p, press) {
     await device.peek(`(() => { const send = Module._vizidevPointer; window.pointsSent = [];
         Module._vizidevPointer = (...a) => { window.pointsSent.push({ type: a[2], x: a[5], y: a[6] }); return send(...a); };
         window.pointsSender = send; })()`);
-    await press();
+    try {
+        await press();
+    } finally {
+        await device.peek('(() => { Module._vizidevPointer = window.pointsSender; })()');
+    }
     const sent = await device.peek('window.pointsSent');
-    await device.peek('(() => { Module._vizidevPointer = window.pointsSender; })()');
     const down = sent.find((e) => e.type === 0);
     down || fail(`the press at (${p.x}, ${p.y}) reached the game as no pointer down: ${JSON.stringify(sent)}`);
     const l = device.layout;
@@ -1110,7 +1113,7 @@ async function checkLandsWhereTapped(device, p, press) {
 
 // On the phone, from the root alone: the Undo button puts back the
 // branches that the hold-then-drag at the root took, and a cut takes them
-// again. Ends with the root alone, as it starts.
+// again. Returns the root alone, as cutToRoot measures it.
 async function checkUndo(device, grown) {
     behaviour(`${device.name}: the Undo button puts the cut branches back`);
     await device.button('undo');
@@ -1119,7 +1122,7 @@ async function checkUndo(device, grown) {
         report.seen = `plant pixels ${a.count}, ${grown} before the cut`;
         return a.count >= grown * 0.7;
     }, 8000);
-    await cutToRoot(device, 'root-again');
+    return cutToRoot(device, 'root-again');
 }
 
 async function turnPagesByTaps(device) {
@@ -1197,14 +1200,11 @@ async function playWithFingers(device, url, { full }) {
     behaviour(`${device.name}: a hold-then-drag at the root cuts back to the root`);
     let root = await cutToRoot(device, 'root-alone');
     await checkSharp(device, root);
-    if (full) {
-        await checkUndo(device, afterDrag);
-        root = dark(await device.shot('root-alone'));
-    }
     if (!full) {
         await checkEdgesNeverBlack(device);
         return;
     }
+    root = await checkUndo(device, afterDrag);
     const rootShot = await device.shot('root-alone');
 
     // The root alone, as the first test measured it: stalk from y = 3.75.
