@@ -130,6 +130,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vizidevPointer(int id, int kind, int type, i
 
 // What else the page asks of the game: its script calls these.
 
+// How many stems the plant has, for what the page says of it.
+extern "C" EMSCRIPTEN_KEEPALIVE int vizidevStemCount() {
+    return static_cast<int>(gPlant.stemList().entries().size());
+}
+
 // Whether the player asked for less motion (prefers-reduced-motion).
 extern "C" EMSCRIPTEN_KEEPALIVE void vizidevReducedMotion(int on) {
     FallingBranches::instance().reducedMotion = on != 0;

@@ -40,6 +40,9 @@
 //   _vizidevGardenName() -> namePtr
 //       the UTF-8 name that file is offered under ("" when there is none).
 //       Called by gardens.mjs.
+//   _vizidevStemCount() -> count
+//       how many stems the plant has now (0 before a garden is begun).
+//       Called by status.mjs, at most every 5 s while the game is played.
 //   _vizidevOpenGarden(dataPtr, size) -> problemPtr
 //       Open garden: a file's bytes go on as a new garden of this browser;
 //       "" or, when they are not a garden, what is wrong, and nothing changed.
@@ -58,8 +61,9 @@
 //                   which one of them changed (app/main_web.cpp). Heard by
 //                   controls.mjs (the Continue and Mute buttons, and #game's
 //                   data-screen, by which main.mjs knows whether a newer
-//                   build may reload the page) and gardens.mjs (the title
-//                   page's storage note).
+//                   build may reload the page), gardens.mjs (the title
+//                   page's storage note) and status.mjs (what a screen
+//                   reader hears).
 //   vizidevcutting  detail true when a finger held still turns to cutting,
 //                   false when that ends (the game's touch gestures). Heard by
 //                   controls.mjs (the red rim, "Cutting", a short vibration).
@@ -116,8 +120,9 @@
 //   window.vizidevUpdate        how the check for a newer build went (offline.mjs;
 //                               for the tests and whoever looks)
 
-// The export that layout.mjs calls on Module.
+// The exports that layout.mjs and status.mjs call on Module.
 export const RESIZE = '_vizidevResize';
+export const STEM_COUNT = '_vizidevStemCount';
 
 // The events' names, as the page's modules listen for them.
 export const STATE = 'vizidevstate';

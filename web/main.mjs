@@ -11,6 +11,7 @@ import { layOut } from './layout.mjs';
 import { wireControls, wireGardenControls } from './controls.mjs';
 import { watchGardens } from './gardens.mjs';
 import { watchSound } from './sound.mjs';
+import { watchStatus } from './status.mjs';
 
 const canvas = document.getElementById('canvas');
 
@@ -44,6 +45,7 @@ async function start(context, updateCheck) {
         say('The browser took the graphics away from the page (WebGL context lost). Reload to play again.');
     });
     watchSound(canvas);
+    watchStatus();
 
     window.Module = {
         canvas,
