@@ -116,6 +116,116 @@ const audioProbe = `(() => {
 
 const audioNow = () => peek(audioProbe);
 
+// What assistive technology is offered, checked by axe-core on the page as it
+// shows, and what the polite status says then: every violation fails, named
+// with its first elements; the status must match said.
+const axeSource = readFileSync(createRequire(join(sourceDir, 'web', 'package.json')).resolve('axe-core/axe.min.js'), 'utf8');
+async function checkAccessible(ask, where, said) {
+    const answer = await ask(`(async () => {
+        if (!window.axe) (0, eval)(${JSON.stringify(axeSource)});
+        const result = await axe.run(document, { resultTypes: ['violations'] });
+        return {
+            violations: result.violations.map((v) => ({ id: v.id, impact: v.impact, help: v.help,
+                nodes: v.nodes.slice(0, 3).map((n) => n.target.join(' ')) })),
+            status: document.getElementById('game-status').textContent,
+            name: document.getElementById('canvas').getAttribute('aria-label'),
+            h1: [...document.querySelectorAll('h1')].map((h) => h.textContent),
+        };
+    })()`);
+    const { violations, status, name, h1 } = answer;
+    violations.length === 0 || fail(`axe-core finds on the ${where}: ` +
+        violations.map((v) => `${v.id} (${v.impact}: ${v.help}) at ${v.nodes.join(', ')}`).join('; '));
+    said.test(status) || fail(`on the ${where} the status says ${JSON.stringify(status)}`);
+    h1.length === 1 || fail(`the page has ${h1.length} level-one headings: ${JSON.stringify(h1)}`);
+    console.log(`${where}: no violation; the status says ${JSON.stringify(status)}, the canvas is named ${JSON.stringify(name)}`);
+}
+
+// The game's frames one at a time, on a clock of the test's own: the page's
+// Date.now, the game's clock, holds still between frames, and each frame
+// the game asks for waits for stepper.frame(ms), which moves the clock on by
+// ms, draws the frame and may keep its pixels by name. A fall or a fade
+// lasts under a second: a busy machine's slow frames and screenshots would
+// miss it, or see it at any moment of its course.
+const frameStepper = `(() => {
+    if (window.stepper) return;
+    const realNow = Date.now;
+    let now = realNow.call(Date);
+    Date.now = () => now;
+    const raf = window.requestAnimationFrame;
+    let asked = [];
+    window.requestAnimationFrame = (callback) => asked.push(callback);
+    const gl = Module.ctx;
+    const w = gl.drawingBufferWidth;
+    const h = gl.drawingBufferHeight;
+    const kept = {};
+    window.stepper = {
+        async frame(ms, name) {
+            for (let waited = 0; asked.length === 0; waited += 5) {
+                if (waited > 5000) throw new Error('the game asked for no frame in 5 s');
+                await new Promise((done) => setTimeout(done, 5));
+            }
+            now += ms;
+            const callbacks = asked;
+            asked = [];
+            for (const callback of callbacks) callback(performance.now());
+            if (name) {
+                kept[name] = new Uint8Array(w * h * 4);
+                gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, kept[name]);
+            }
+            return Module.audioOutput.samplesStarted || 0;
+        },
+        // What a cut took, as the pixels where frame at differs from frame
+        // gone (the pieces have left it), against those where frame cut
+        // does (the pieces where they stood): how many, how many of at's
+        // lie more than 3 pixels from any of cut's, and the top row of each. The root left standing, its growth, sway and
+        // ring, are kept out by a margin of 40 pixels around its dark pixels
+        // in frame gone.
+        compare(cut, at, gone) {
+            const [C, A, G] = [kept[cut], kept[at], kept[gone]];
+            let [left, right, top, bottom] = [w, -1, h, -1];
+            for (let y = 0; y < h; ++y) {
+                for (let x = 0; x < w; ++x) {
+                    const i = (y * w + x) * 4;
+                    if (G[i] <= 64 && G[i + 1] <= 64 && G[i + 2] <= 64) {
+                        left = Math.min(left, x); right = Math.max(right, x);
+                        top = Math.min(top, y); bottom = Math.max(bottom, y);
+                    }
+                }
+            }
+            const counted = (x, y) => right < 0 || x < left - 40 || x > right + 40 || y < top - 40 || y > bottom + 40;
+            const differs = (X, i) => Math.abs(X[i] - G[i]) > 32 || Math.abs(X[i + 1] - G[i + 1]) > 32 ||
+                Math.abs(X[i + 2] - G[i + 2]) > 32;
+            const near = new Uint8Array(w * h);
+            const result = { cut: 0, at: 0, away: 0, cutTop: h, atTop: h };
+            for (let y = 0; y < h; ++y) {
+                for (let x = 0; x < w; ++x) {
+                    if (!counted(x, y) || !differs(C, (y * w + x) * 4)) continue;
+                    result.cut += 1;
+                    result.cutTop = Math.min(result.cutTop, h - 1 - y);
+                    for (let v = Math.max(0, y - 3); v <= Math.min(h - 1, y + 3); ++v) {
+                        near.fill(1, v * w + Math.max(0, x - 3), v * w + Math.min(w - 1, x + 3) + 1);
+                    }
+                }
+            }
+            for (let y = 0; y < h; ++y) {
+                for (let x = 0; x < w; ++x) {
+                    if (!counted(x, y) || !differs(A, (y * w + x) * 4)) continue;
+                    result.at += 1;
+                    result.atTop = Math.min(result.atTop, h - 1 - y);
+                    if (!near[y * w + x]) result.away += 1;
+                }
+            }
+            return result;
+        },
+        stop() {
+            Date.now = realNow;
+            window.requestAnimationFrame = raf;
+            for (const callback of asked) raf.call(window, callback);
+            delete window.stepper;
+        },
+    };
+})()`;
+
 // What a hidden page, another tab or a locked phone, looks like to the page.
 const setHidden = (target, hidden) => target.run((hidden) => {
     Object.defineProperty(document, 'hidden', { value: hidden, configurable: true });
@@ -402,6 +512,8 @@ async function play() {
     behaviour('the title page fills the canvas, with nothing of the plant');
     const shows = (name, image) => async () => showsPage(await shot(name), image);
     await poll('the canvas does not show the title image', shows('title', 'titlescreen.tga'));
+    behaviour('the title page: nothing that axe-core finds, one level-one heading, and a status that names the page');
+    await checkAccessible(peek, 'title page', /title page\. Click or press Enter to begin/);
 
     // ------------------------------------------------------------------------
     behaviour('before any click no music plays: the output is not running and the tap reads silence');
@@ -418,6 +530,8 @@ async function play() {
     // Movement on the pages already marks a stem; the press does not reach the plant.
     await mouse.click(400, 400);
     await poll('the canvas does not show the instructions image', shows('instructions', 'instructions.tga'));
+    behaviour('the instructions page: nothing that axe-core finds, and a status that names it');
+    await checkAccessible(peek, 'instructions page', /^How to play\. Click or press Enter to start\.$/);
 
     behaviour("after the title page's click the music plays: the output runs and the tap reads sound");
     await poll('no music after the first click', async () => {
@@ -441,6 +555,9 @@ async function play() {
         report.seen = `${(m.close * 100).toFixed(0)}% of the blocks match the backdrop`;
         return m.close >= 0.85;
     });
+
+    behaviour('the playing screen: nothing that axe-core finds, and a status that gives the plant\'s size');
+    await checkAccessible(peek, 'playing screen', /^Playing: [0-9]+ stems?\.$/);
 
     behaviour('the plant grows by itself on the playing screen');
     // The root stands at (0, 3.75): column 400, row 650. Without any input a
@@ -552,6 +669,75 @@ async function play() {
         await poll(`${how} did not put the cut branches back`, plantBack(`undone-by-${how}`), 5000);
         await poll('with nothing to undo the Undo button is not disabled', async () => (await undoButton()).disabled, 3000);
     }
+
+    // ------------------------------------------------------------------------
+    behaviour('a cut branch falls away below where it stood, then is gone; u puts it back');
+    // Frames of the cut, at its moment, ms later and 0.3 s later, and once
+    // its pieces are gone (0.85 s after it), on the test's clock.
+    const watchCut = async (ms) => {
+        const snipsBefore = await snips();
+        await peek(frameStepper);
+        try {
+            await peek('window.stepper.frame(16)');
+            await cutAtRoot();
+            // The cut is made as its events come, between frames, which
+            // stand still until the clock moves.
+            let snipsNow = snipsBefore;
+            for (let i = 0; i < 50 && snipsNow <= snipsBefore; ++i) {
+                await sleep(100);
+                snipsNow = await peek('window.stepper.frame(0)');
+            }
+            snipsNow > snipsBefore || fail('no snip started in 5 s after a cut, though the page drew its frames');
+            await sleep(300); // the rest of the drag up the stalk
+            await peek("window.stepper.frame(0, 'cut')");
+            await peek(`window.stepper.frame(${ms}, 'at')`);
+            await peek(`window.stepper.frame(${300 - ms}, 'late')`);
+            await peek("window.stepper.frame(550, 'gone')");
+            return { ...await peek("window.stepper.compare('cut', 'at', 'gone')"),
+                late: (await peek("window.stepper.compare('cut', 'late', 'gone')")).at };
+        } finally {
+            await peek('window.stepper && window.stepper.stop()');
+            await mouse.up('right');
+        }
+    };
+    const undoByKey = async (name) => {
+        await page.keyboard.press('u');
+        await poll('u did not put the cut branches back', plantBack(name), 5000);
+    };
+    const fall = await watchCut(300);
+    console.log(`a cut: ${fall.cut} pixels of its branches where they stood, the highest in row ${fall.cutTop}; ` +
+        `0.3 s later ${fall.at}, ${fall.away} of them away from where they stood, the highest in row ${fall.atTop}`);
+    fall.cut >= 200 || fail(`the cut took only ${fall.cut} pixels of branches away, too few to watch`);
+    fall.at >= fall.cut * 0.25 || fail(`0.3 s after a cut only ${fall.at} of the ${fall.cut} pixels of its branches still show`);
+    // 0.9 world units down by then, 36 pixels, drifting and turning aside.
+    fall.away >= fall.at * 0.2 && (fall.cutTop === 0 || fall.atTop >= fall.cutTop + 15) ||
+        fail(`0.3 s after a cut its branches have not fallen: ${fall.away} of their ${fall.at} pixels away from where they stood, ` +
+            `the highest in row ${fall.atTop}, ${fall.cutTop} at the cut`);
+    await undoByKey('undone-after-fall');
+
+    // Chromium alone lets a test say what the player prefers.
+    if (browser.can.cdp) {
+        behaviour('with reduced motion asked for, a cut branch fades where it stood, and is gone in a quarter of a second');
+        await page.raw.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+        try {
+            await poll('the page does not say that reduced motion is asked for', () =>
+                peek("matchMedia('(prefers-reduced-motion: reduce)').matches"), 3000);
+            const fade = await watchCut(150);
+            console.log(`with reduced motion, a cut: ${fade.cut} pixels of its branches where they stood, the highest in row ${fade.cutTop}; ` +
+                `0.15 s later ${fade.at}, ${fade.away} of them away from where they stood, the highest in row ${fade.atTop}; ` +
+                `0.3 s later ${fade.late}`);
+            fade.cut >= 200 || fail(`the cut took only ${fade.cut} pixels of branches away, too few to watch`);
+            fade.at >= fade.cut * 0.1 || fail(`0.15 s after a cut with reduced motion only ${fade.at} of the ${fade.cut} pixels of its branches show`);
+            fade.away <= fade.at * 0.03 + 5 && Math.abs(fade.atTop - fade.cutTop) <= 2 ||
+                fail(`with reduced motion a cut's branches still moved: ${fade.away} of their ${fade.at} pixels away from where they stood, ` +
+                    `the highest in row ${fade.atTop}, ${fade.cutTop} at the cut`);
+            fade.late <= 5 || fail(`with reduced motion a cut branch still shows 0.3 s after the cut: ${fade.late} pixels`);
+        } finally {
+            await page.raw.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'no-preference' }]);
+        }
+        await undoByKey('undone-after-fade');
+    }
+
     await cutAgain('cut-last');
     cut = await shot('cut');
     await mouse.move(400, 644);
@@ -1136,11 +1322,18 @@ async function turnPagesByTaps(device) {
         return enough(m);
     };
     const page = (m) => m.mean <= 8 && m.worst <= 40;
+    const ask = (expression) => device.peek(expression);
+    // A finger's word where the browser reports a touch screen's coarse
+    // pointer; Firefox's emulated phone reports a fine one.
+    const go = await ask("matchMedia('(pointer: coarse)').matches") ? 'Tap' : 'Click or press Enter';
     await poll('the title page does not show', shows('title', titleRef, page));
+    await checkAccessible(ask, `${device.name}'s title page`, new RegExp(`title page\\. ${go} to begin`));
     await device.tap(400, 400, true);
     await poll('a tap did not turn to the instructions page', shows('instructions', instructionsRef, page));
+    await checkAccessible(ask, `${device.name}'s instructions page`, new RegExp(`^How to play\\. ${go} to start\\.$`));
     await device.tap(400, 400, true);
     await poll('a second tap did not start play', shows('playing', backdropRef, (m) => m.close >= 0.85, false));
+    await checkAccessible(ask, `${device.name}'s playing screen`, /^Playing: [0-9]+ stems?\.$/);
 }
 
 // The root's base and the plant's pixels, in the view as created.
@@ -1237,16 +1430,20 @@ async function playWithFingers(device, url, { full }) {
         return (a.left + a.right + 1) / 2;
     };
     const before = await baseColumn('edge-before');
-    // In the play area's left band, an eighth of its width from the edge:
-    // slow enough that the view is still on its way when the finger lifts.
-    await device.holdAt({ x: device.layout.x + device.layout.w * 0.125, y: device.layout.y + device.layout.h / 2 });
+    // In the play area's left band, an eighth of its width from the edge,
+    // where the view takes seconds to reach the world's edge. The finger is
+    // held for a set time, not until a screenshot shows the move: on a busy
+    // machine a screenshot of a big plant takes long enough for the view to
+    // get all the way there. Held again, longer, while frames were too slow
+    // to show a move.
     let moved = before;
-    await poll('a finger held in the left band did not scroll the view', async () => {
+    for (let holdMs = 700; moved < before + 15; holdMs *= 2) {
+        holdMs <= 2800 || fail(`a finger held in the left band did not scroll the view: the root's base at column ${moved}, ${before} before`);
+        await device.holdAt({ x: device.layout.x + device.layout.w * 0.125, y: device.layout.y + device.layout.h / 2 });
+        await sleep(holdMs);
+        await device.lift();
         moved = await baseColumn('edge-held');
-        report.seen = `the root's base at column ${moved}, ${before} before`;
-        return moved >= before + 15;
-    }, 10000);
-    await device.lift();
+    }
     const last = await comesToRest(baseColumn, ['edge-lifted', 'edge-still'], {
         message: 'the view went on scrolling after the finger lifted',
         seen: (now, previous) => `the root's base at column ${now}, ${previous} a moment before, ${moved} as the finger lifted`,
