@@ -10,7 +10,8 @@
 # its floor, the same quads from one buffer, as the game runs), with the CPU
 # that the page and the GPU process used, under the DevTools Profiler, and
 # against the floor with each frame waited for; and the page's renderer CPU a
-# frame at about 1,000, 10,000 and 100,000 stems. Installs and builds what is
+# frame at about 1,000, 10,000 and 100,000 stems; Lighthouse's scores on its
+# mobile and desktop settings. Installs and builds what is
 # missing first. Both draw with software renderers: Chromium's SwiftShader,
 # the desktop's Mesa llvmpipe on a private Xvfb display.
 set -euo pipefail
@@ -54,6 +55,10 @@ node "$root/bench/web_bench.mjs" "${address}web/" "${address}bench/plant_fps.htm
 # The page's renderer CPU a frame at about 1,000, 10,000 and 100,000 stems,
 # with no profiler running.
 node "$root/bench/web_plant_cpu_bench.mjs" "${address}bench/plant_fps.html"
+# Lighthouse's scores, from a package folder of its own, installed here.
+[ -d "$root/bench/lighthouse/node_modules" ] ||
+    (cd "$root/bench/lighthouse" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+node "$root/bench/lighthouse_scores.mjs" "${address}web/"
 # The same two figures in each engine the browser tests drive.
 echo "Firefox: $(firefox-esr --version 2>/dev/null); WebKitGTK: $(dpkg-query -W -f='${Version}' libwebkit2gtk-4.1-0 2>/dev/null)"
 mkdir "$serve_root/garden"
