@@ -11,6 +11,7 @@
 #include "audio/SoundSystem.h"
 #include "plant/Plant.h"
 #include "render/FallingBranches.h"
+#include "render/WorldImages.h"
 #include "view/Camera.h"
 
 namespace {
@@ -23,6 +24,10 @@ InputController& InputController::instance() {
 }
 
 bool InputController::pointer(const PointerEvent& event) {
+    // The instructions speak of what was last pressed with: a finger or a mouse.
+    if (event.type == PointerEvent::Down) {
+        WorldImages::instance().touchWords = event.kind == PointerEvent::Touch;
+    }
     actions.clear();
     const bool taken = gestures.event(event, actions);
     applyAll();

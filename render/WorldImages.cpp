@@ -15,6 +15,7 @@ namespace {
 const char* const kBackgroundImage = "./res/images/background2.tga";
 const char* const kTitleImage = "./res/images/titlescreen.tga";
 const char* const kInstructionsImage = "./res/images/instructions.tga";
+const char* const kTouchInstructionsImage = "./res/images/instructions_touch.tga";
 
 struct Rect {
     double left, right, bottom, top;
@@ -147,5 +148,13 @@ void WorldImages::drawTitle() {
 }
 
 void WorldImages::drawInstructions() {
-    drawPage(instructionsTexture, instructionsList);
+    if (!touchWords) {
+        drawPage(instructionsTexture, instructionsList);
+        return;
+    }
+    if (touchInstructionsList == 0) {
+        touchInstructionsTexture = loadTexture(kTouchInstructionsImage, false, false);
+        touchInstructionsList = compileQuadList(touchInstructionsTexture, drawCentredQuad);
+    }
+    drawPage(touchInstructionsTexture, touchInstructionsList);
 }

@@ -128,6 +128,36 @@ landscape() {
         "$out"
 }
 
+# An instructions page over the landscape in $work/help-bg.png: a title,
+# then a row for each "label|what it does", and the bottom line.
+# Usage: instructions_page OUT BOTTOM_LINE ROW...
+instructions_page() {
+    local out=$1 bottom=$2
+    shift 2
+    local y=212 i=0 row label text h1 h2 lines=()
+    for row in "$@"; do
+        label=${row%%|*}
+        text=${row#*|}
+        convert -background none -size 290x -font "$sans_bold" -pointsize 28 -fill "$ink" \
+            "caption:$label" "$work/label-$i.png"
+        convert -background none -size 570x -font "$sans" -pointsize 28 -fill '#1b1b1b' \
+            "caption:$text" "$work/text-$i.png"
+        lines+=("$work/label-$i.png" -geometry +96+$y -composite
+            "$work/text-$i.png" -geometry +396+$y -composite)
+        h1=$(convert "$work/label-$i.png" -format %h info:)
+        h2=$(convert "$work/text-$i.png" -format %h info:)
+        y=$((y + (h1 > h2 ? h1 : h2) + 15))
+        i=$((i + 1))
+    done
+    convert "$work/help-bg.png" \
+        -fill 'rgba(255,255,255,0.72)' -draw "roundrectangle 56,50 968,$((y + 10)) 36,36" \
+        -font "$serif_bold" -pointsize 76 -fill "$ink" -gravity north -annotate +0+80 'How to play' \
+        -gravity northwest "${lines[@]}" \
+        -gravity south -font "$sans_bold" -pointsize 40 -fill '#3b2f1e' \
+        -annotate +0+36 "$bottom" "$work/help.png"
+    write_tga "$work/help.png" "$out" 24 bottom-up
+}
+
 make_images() {
     need convert awk
     local images=$root/res/images
@@ -154,42 +184,32 @@ make_images() {
         "$work/title.png"
     write_tga "$work/title.png" "$images/titlescreen.tga" 24 top-down
 
-    # The instructions page: each control in plain words.
+    # The instructions page: each control in plain words, for a mouse and
+    # keys, and for a finger on a touch screen (the game shows that one once
+    # a finger has touched it).
     landscape "$work/help-bg.png" 930
-    local rows=(
-        'Left click|The stem nearest the pointer buds: new shoots grow from its tip.'
-        'Left button held, moving|Keeps the nearest stem budding.'
-        'Right button held, moving|Cuts away everything that grew from the nearest stem.'
-        'Key u, or Ctrl+Z|Puts back what the last cut took.'
-        'The black ring|Marks the stem nearest the pointer.'
-        'Pointer at a window edge|Scrolls the view that way.'
-        'Keys w and s|w zooms out, s zooms in.'
-        'Key m|Mutes the music and sounds, or unmutes them.'
-        'Key p|Saves a photo of the view.'
+    instructions_page "$images/instructions.tga" 'Click to start' \
+        'Left click or drag|The stem nearest the pointer buds: new shoots grow from its tip.' \
+        'Right drag|Cuts away everything that grew from the nearest stem.' \
+        'Key u, or Ctrl+Z|Puts back what the last cut took.' \
+        'The black ring|Marks the stem nearest the pointer.' \
+        'Arrow keys, Home|Move the ring to the nearest stem that way; Home: to the root.' \
+        'Enter or b, Delete or x|Bud the ringed stem; cut away what grew from it.' \
+        'Pointer at an edge|Scrolls the view that way.' \
+        'Keys w and s|w zooms out, s zooms in.' \
+        'Keys m and p|m mutes or unmutes; p saves a photo of the view.' \
         'Key c, on the title page|Continues your last garden as you left it.'
-    )
-    local y=212 i=0 label text h1 h2 lines=()
-    for row in "${rows[@]}"; do
-        label=${row%%|*}
-        text=${row#*|}
-        convert -background none -size 290x -font "$sans_bold" -pointsize 28 -fill "$ink" \
-            "caption:$label" "$work/label-$i.png"
-        convert -background none -size 570x -font "$sans" -pointsize 28 -fill '#1b1b1b' \
-            "caption:$text" "$work/text-$i.png"
-        lines+=("$work/label-$i.png" -geometry +96+$y -composite
-            "$work/text-$i.png" -geometry +396+$y -composite)
-        h1=$(convert "$work/label-$i.png" -format %h info:)
-        h2=$(convert "$work/text-$i.png" -format %h info:)
-        y=$((y + (h1 > h2 ? h1 : h2) + 15))
-        i=$((i + 1))
-    done
-    convert "$work/help-bg.png" \
-        -fill 'rgba(255,255,255,0.72)' -draw "roundrectangle 56,50 968,$((y + 10)) 36,36" \
-        -font "$serif_bold" -pointsize 76 -fill "$ink" -gravity north -annotate +0+80 'How to play' \
-        -gravity northwest "${lines[@]}" \
-        -gravity south -font "$sans_bold" -pointsize 40 -fill '#3b2f1e' \
-        -annotate +0+36 'Click to start' "$work/help.png"
-    write_tga "$work/help.png" "$images/instructions.tga" 24 bottom-up
+    instructions_page "$images/instructions_touch.tga" 'Tap to start' \
+        'Tap|The stem nearest your finger buds: new shoots grow from its tip.' \
+        'Drag|Keeps the nearest stem budding.' \
+        'Touch and hold, then drag|Cuts away everything that grew from the nearest stem.' \
+        'Undo button|Puts back what the last cut took.' \
+        'The black ring|Marks the stem nearest your finger.' \
+        'Finger held at an edge|Scrolls the view that way.' \
+        'Pinch|Zooms out and in.' \
+        'Two fingers, moving|Move the view.' \
+        'Mute and Photo buttons|Mute or unmute; save a photo of the view.' \
+        'Continue, on the title page|Continues your last garden as you left it.'
 
     # The stalk: drawn black through its alpha and stretched to the stem's
     # width and length, so only the alpha counts. Opaque across the middle,

@@ -14,6 +14,7 @@
 #include "plant/Plant.h"
 #include "plant/Stem.h"
 #include "plant/World.h"
+#include "render/WorldImages.h"
 #include "support/StemTree.h"
 #include "view/Camera.h"
 
@@ -465,6 +466,47 @@ TEST_F(InputTest, OnlyLowerCaseWAndSZoom) {
             EXPECT_EQ(gScreen, screen);
         }
     }
+}
+
+// The instructions page speaks of what the player last pressed with: a
+// finger's press asks for a finger's words, a mouse's or a pen's for a
+// mouse's; a move changes nothing.
+TEST_F(InputTest, InstructionsFollowWhatWasLastPressedWith) {
+    gScreen = Title;
+    WorldImages::instance().touchWords = false;
+    auto event = [](PointerEvent::Kind kind, PointerEvent::Type type) {
+        PointerEvent e;
+        e.kind = kind;
+        e.type = type;
+        e.button = type == PointerEvent::Move ? -1 : 0;
+        e.buttons = type == PointerEvent::Down ? 1 : 0;
+        e.x = 400;
+        e.y = 400;
+        return e;
+    };
+    struct Step {
+        PointerEvent::Kind kind;
+        PointerEvent::Type type;
+        bool touchWords;
+    };
+    const Step steps[] = {
+        {PointerEvent::Mouse, PointerEvent::Move, false},
+        {PointerEvent::Touch, PointerEvent::Down, true},
+        {PointerEvent::Touch, PointerEvent::Up, true},
+        {PointerEvent::Mouse, PointerEvent::Move, true},
+        {PointerEvent::Mouse, PointerEvent::Down, false},
+        {PointerEvent::Mouse, PointerEvent::Up, false},
+        {PointerEvent::Touch, PointerEvent::Down, true},
+        {PointerEvent::Touch, PointerEvent::Up, true},
+        {PointerEvent::Pen, PointerEvent::Down, false},
+    };
+    int i = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "step " << i++);
+        InputController::instance().pointer(event(step.kind, step.type));
+        EXPECT_EQ(WorldImages::instance().touchWords, step.touchWords);
+    }
+    WorldImages::instance().touchWords = false;
 }
 
 }  // namespace

@@ -48,8 +48,9 @@ TEST(ShippedImages, EveryImageReadsAsATrueColourPowerOfTwoTexture) {
         int minSize;  // px, on both sides
     };
     const Expected images[] = {
-        {"background2.tga", 1024}, {"titlescreen.tga", 1024},      {"instructions.tga", 1024},
-        {"selector.tga", 32},      {"vizidevStalk_green.tga", 16}, {"circle_black.tga", 32},
+        {"background2.tga", 1024},        {"titlescreen.tga", 1024}, {"instructions.tga", 1024},
+        {"instructions_touch.tga", 1024}, {"selector.tga", 32},      {"vizidevStalk_green.tga", 16},
+        {"circle_black.tga", 32},
     };
     std::set<std::string> kinds;  // 24 or 32 bits, row order
     for (const Expected& expected : images) {
@@ -77,7 +78,8 @@ TEST(ShippedImages, EveryImageReadsAsATrueColourPowerOfTwoTexture) {
 // The pages and the backdrop show sky at the top and soil at the bottom,
 // whichever way their files store the rows.
 TEST(ShippedImages, PagesAndBackdropStandUpright) {
-    for (const char* name : {"background2.tga", "titlescreen.tga", "instructions.tga"}) {
+    for (const char* name :
+         {"background2.tga", "titlescreen.tga", "instructions.tga", "instructions_touch.tga"}) {
         SCOPED_TRACE(name);
         ShippedImage file(name);
         ASSERT_TRUE(file.ok);

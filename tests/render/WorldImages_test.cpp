@@ -163,6 +163,27 @@ TEST_F(WorldImagesTest, PastTheWorldAndThePagesTheImagesEdgesGoOn) {
     resetGameView();
 }
 
+// The instructions in a finger's words while they are asked for, and in a
+// mouse's again after; the finger's file is read only once it is needed.
+TEST_F(WorldImagesTest, InstructionsInAFingersWordsWhileAsked) {
+    writeTga(folder.image("instructions.tga"), kSize, kSize, quadrants(255), false, 24);
+    std::vector<Rgba> yellow(kSize * kSize, kYellow);
+    writeTga(folder.image("instructions_touch.tga"), kSize, kSize, yellow, false, 24);
+    images().loadImages();
+    EXPECT_EQ(images().touchInstructionsList, 0u) << "read before a finger needed it";
+    for (bool touch : {false, true, false, true}) {
+        SCOPED_TRACE(touch ? "a finger's words" : "a mouse's words");
+        images().touchWords = touch;
+        clear();
+        images().drawInstructions();
+        EXPECT_PRED2(sameColour, readPixel(200, 200), touch ? kYellow : kRed)
+            << readPixel(200, 200);
+        EXPECT_PRED2(sameColour, readPixel(600, 200), touch ? kYellow : kGreen)
+            << readPixel(600, 200);
+        expectDrawStateRestored();
+    }
+}
+
 TEST_F(WorldImagesTest, MissingPageIsAWhiteWindow) {
     images().loadImages();
     clear();
