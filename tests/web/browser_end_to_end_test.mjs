@@ -118,9 +118,10 @@ const audioNow = () => peek(audioProbe);
 
 // What assistive technology is offered, checked by axe-core on the page as it
 // shows, and what the polite status says then: every violation fails, named
-// with its first elements; the status must match said.
+// with its first elements; the status must match said; the help speaks of
+// the keys and of a mouse or a finger (words), as the device has.
 const axeSource = readFileSync(createRequire(join(sourceDir, 'web', 'package.json')).resolve('axe-core/axe.min.js'), 'utf8');
-async function checkAccessible(ask, where, said) {
+async function checkAccessible(ask, where, said, words = 'Mouse:') {
     const answer = await ask(`(async () => {
         if (!window.axe) (0, eval)(${JSON.stringify(axeSource)});
         const result = await axe.run(document, { resultTypes: ['violations'] });
@@ -130,9 +131,13 @@ async function checkAccessible(ask, where, said) {
             status: document.getElementById('game-status').textContent,
             name: document.getElementById('canvas').getAttribute('aria-label'),
             h1: [...document.querySelectorAll('h1')].map((h) => h.textContent),
+            help: [...document.querySelectorAll('#help p')].filter((p) => getComputedStyle(p).display !== 'none')
+                .map((p) => p.querySelector('b') ? p.querySelector('b').textContent : ''),
         };
     })()`);
-    const { violations, status, name, h1 } = answer;
+    const { violations, status, name, h1, help } = answer;
+    help.includes(words) && help.includes('Keys:') && help.length === 3 ||
+        fail(`on the ${where} the help's paragraphs begin ${JSON.stringify(help)}, not with ${words} and Keys:`);
     violations.length === 0 || fail(`axe-core finds on the ${where}: ` +
         violations.map((v) => `${v.id} (${v.impact}: ${v.help}) at ${v.nodes.join(', ')}`).join('; '));
     said.test(status) || fail(`on the ${where} the status says ${JSON.stringify(status)}`);
@@ -1314,7 +1319,8 @@ async function checkUndo(device, grown) {
 async function turnPagesByTaps(device) {
     behaviour(`${device.name}: taps turn the title and instructions pages`);
     const titleRef = reference('titlescreen.tga');
-    const instructionsRef = reference('instructions.tga');
+    // In a finger's words once a finger has touched the game.
+    const instructionsRef = reference('instructions_touch.tga');
     const backdropRef = reference('background2.tga', '640x640+192+384');
     const shows = (name, ref, enough, centred = true) => async () => {
         const m = match(await device.shot(name, centred), ref);
@@ -1325,15 +1331,17 @@ async function turnPagesByTaps(device) {
     const ask = (expression) => device.peek(expression);
     // A finger's word where the browser reports a touch screen's coarse
     // pointer; Firefox's emulated phone reports a fine one.
-    const go = await ask("matchMedia('(pointer: coarse)').matches") ? 'Tap' : 'Click or press Enter';
+    const coarse = await ask("matchMedia('(pointer: coarse)').matches");
+    const go = coarse ? 'Tap' : 'Click or press Enter';
+    const words = coarse ? 'Finger:' : 'Mouse:';
     await poll('the title page does not show', shows('title', titleRef, page));
-    await checkAccessible(ask, `${device.name}'s title page`, new RegExp(`title page\\. ${go} to begin`));
+    await checkAccessible(ask, `${device.name}'s title page`, new RegExp(`title page\\. ${go} to begin`), words);
     await device.tap(400, 400, true);
     await poll('a tap did not turn to the instructions page', shows('instructions', instructionsRef, page));
-    await checkAccessible(ask, `${device.name}'s instructions page`, new RegExp(`^How to play\\. ${go} to start\\.$`));
+    await checkAccessible(ask, `${device.name}'s instructions page`, new RegExp(`^How to play\\. ${go} to start\\.$`), words);
     await device.tap(400, 400, true);
     await poll('a second tap did not start play', shows('playing', backdropRef, (m) => m.close >= 0.85, false));
-    await checkAccessible(ask, `${device.name}'s playing screen`, /^Playing: [0-9]+ stems?\.$/);
+    await checkAccessible(ask, `${device.name}'s playing screen`, /^Playing: [0-9]+ stems?\.$/, words);
 }
 
 // The root's base and the plant's pixels, in the view as created.
@@ -1566,9 +1574,11 @@ async function playWithFingers(device, url, { full }) {
         return device.layout.buttons.some((b) => b.id === 'continue');
     });
     await device.button('continue');
-    const instructionsRef = reference('instructions.tga');
+    // The button's press may or may not have reached the game as a finger's.
+    const instructionsRefs = [reference('instructions_touch.tga'), reference('instructions.tga')];
     await poll('Continue did not turn to the instructions page', async () => {
-        const m = match(await device.shot('continued-instructions', true), instructionsRef);
+        const shot = await device.shot('continued-instructions', true);
+        const m = instructionsRefs.map((ref) => match(shot, ref)).sort((a, b) => a.mean - b.mean)[0];
         report.seen = `mean difference ${m.mean.toFixed(1)}`;
         return m.mean <= 8 && m.worst <= 40;
     });
