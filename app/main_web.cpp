@@ -11,8 +11,9 @@
 //   changed, its screen, whether a garden can be continued, whether the sound is muted and whether
 //   a cut can be undone (a "vizidevstate" event on the canvas).
 // DEPENDENCIES: Emscripten's GLUT, with what app/glut_web.js mends in it
-//   (key repeat, and the page's Pointer Events for mouse, pen and touch,
-//   forwarded to vizidevPointer).
+//   (the keys the page leaves to the browser, asked of vizidevTakesKey, and
+//   the page's Pointer Events for mouse, pen and touch, forwarded to
+//   vizidevPointer).
 #include <GL/glut.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -27,11 +28,11 @@
 #include "app/Garden.h"
 #include "app/GardenDisk.h"
 #include "app/InputController.h"
+#include "app/ReducedMotion.h"
 #include "app/Screen.h"
 #include "audio/SoundSystem.h"
 #include "plant/GardenFile.h"
 #include "plant/Plant.h"
-#include "render/FallingBranches.h"
 
 namespace {
 
@@ -53,8 +54,8 @@ EM_JS(void, tellPageState, (int screen, int canContinue, int muted, int canUndo)
     }));
 });
 
-// The player's wish for less motion, now and whenever it changes: a cut
-// branch then fades where it was instead of falling.
+// The player's wish for less motion, now and whenever it changes
+// (app/ReducedMotion.h).
 EM_JS(void, followReducedMotion, (), {
     var query = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)');
     if (!query) return;
@@ -102,9 +103,15 @@ void onDisplayForPage() {
     }
 }
 
-// A control on the page that does what a key does.
+// A control on the page that does what a key does: its press and release.
 extern "C" EMSCRIPTEN_KEEPALIVE void vizidevPressKey(int key) {
-    InputController::instance().keyboard(static_cast<unsigned char>(key), 0, 0);
+    InputController::instance().pressKey(static_cast<unsigned char>(key));
+}
+
+// Whether the game uses a key, as GLUT codes it (special 1: a special key):
+// the page keeps its own handling from these alone (app/glut_web.js).
+extern "C" EMSCRIPTEN_KEEPALIVE int vizidevTakesKey(int key, int special) {
+    return InputController::takesKey(key, special != 0) ? 1 : 0;
 }
 
 // A Pointer Event on the canvas, or anywhere while a pointer is captured by
@@ -132,7 +139,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vizidevPointer(int id, int kind, int type, i
 
 // Whether the player asked for less motion (prefers-reduced-motion).
 extern "C" EMSCRIPTEN_KEEPALIVE void vizidevReducedMotion(int on) {
-    FallingBranches::instance().reducedMotion = on != 0;
+    setReducedMotion(on != 0);
 }
 
 // The page laid the canvas out anew: its drawing buffer is width by height

@@ -101,11 +101,13 @@ TEST_F(CutSnips, ADragThatCutsStemAfterStemSnipsOnceIn80Milliseconds) {
 
 TEST_F(CutSnips, MSilencesTheSnipWithTheMusic) {
     onKeyboard('m', 0, 0);
+    onKeyboardUp('m', 0, 0);
     dragOver(-9, -9);
     gNow += 200;
     dragOver(0, 0);
     EXPECT_EQ(snips(), 0);
     onKeyboard('m', 0, 0);
+    onKeyboardUp('m', 0, 0);
     gNow += 200;
     dragOver(9, 9);
     EXPECT_EQ(snips(), 1);
