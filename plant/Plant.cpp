@@ -10,6 +10,10 @@ Plant gPlant;
 
 namespace {
 
+// World units within which two tips are in one place, whatever the rounding
+// of their headings.
+constexpr double kSamePlace = 1e-4;
+
 // A pointer outside the world acts at the nearest point of its bounds.
 void clampToWorld(float& x, float& y) {
     const World& world = World::instance();
@@ -120,11 +124,12 @@ Stem* Plant::stemToward(const Stem& from, float dirX, float dirY) {
         const double dx = stem->x + stem->tipOffsetX() - fromX;
         const double dy = stem->y + stem->tipOffsetY() - fromY;
         const double distance = std::hypot(dx, dy);
-        // A tip on from's own (from itself, a shoot not yet grown) lies no way.
-        if (distance == 0 || dx * ux + dy * uy < distance * cos45) {
+        // A tip where from's is (from itself, a shoot not yet grown) lies no way.
+        if (distance < kSamePlace || dx * ux + dy * uy < distance * cos45) {
             continue;
         }
-        if (best == nullptr || distance < bestDistance) {
+        // As near within a hair: the first in pre-order stays.
+        if (best == nullptr || distance < bestDistance - kSamePlace) {
             best = stem;
             bestDistance = distance;
         }

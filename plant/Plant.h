@@ -40,9 +40,9 @@ class Plant {
     // The keyboard's actions, on the stem the ring marks.
     // Where an arrow takes the ring from the stem from: of the stems whose
     // tips lie within 45 degrees of the heading (dirX, dirY) as seen from
-    // from's tip, the one whose tip is nearest; on equal distances the first
-    // in pre-order. Null when no tip lies that way. Up on screen is up in the
-    // world, the view being neither turned nor stretched.
+    // from's tip, the one whose tip is nearest; on distances equal within a
+    // ten-thousandth of a unit the first in pre-order. Null when no tip lies that way. Up on screen
+    // is up in the world, the view being neither turned nor stretched.
     Stem* stemToward(const Stem& from, float dirX, float dirY);
     // The stem buds again with one extra shoot, as under a left press.
     void budStem(Stem& stem);
