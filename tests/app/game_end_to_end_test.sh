@@ -5,11 +5,11 @@
 # zoom, edge scrolling, the fixed window size, a photo saved with p and one
 # that cannot be, the middle button's pan, m, the music, a cut's snip in the
 # captured sound, its branch falling away and u putting it back, the whole
-# game by keys alone (pages, buds, a cut and its undo), --reduced-motion's
-# still edge bands, the five ways the game is ended (its window closed,
-# SIGINT, SIGTERM, SIGHUP, its X server gone), and the garden kept between
-# runs: closed, started again and continued with c, the plant is on screen as
-# it was; a click starts a new garden beside it.
+# game by keys alone (pages, a held Enter, buds, a cut and its undo),
+# --reduced-motion's still edge bands, the five ways the game is ended (its
+# window closed, SIGINT, SIGTERM, SIGHUP, its X server gone), and the garden
+# kept between runs: closed, started again and continued with c, the plant is
+# on screen as it was; a click starts a new garden beside it.
 #
 # The game runs from a folder holding the project's res/ with one change: a
 # plain backdrop with a frame of another colour along its border, so that
@@ -782,14 +782,20 @@ done
 # The keys alone, with the pointer away from the window, so that only the
 # keys move the ring. A root with nothing above it never buds by itself:
 # what grows from it after a cut grew by a key.
-behaviour "by keys alone: Enter turns the title page, then the instructions page"
+behaviour "by keys alone: Enter held down turns the title page and no more; Enter again starts play"
 xdotool mousemove 1270 1010
 start_game keys "$keep/play" SDL_AUDIODRIVER=dummy
 find_window
 wait_for_start_up
 poll "the window does not show the title image" shows_page keys-title titlescreen
-press_keys Return
+# Held through the server's keyboard, which repeats it, for over a second.
+xdotool windowfocus --sync "$wid" 2>/dev/null
+xdotool keydown Return
+sleep 1.5
+xdotool keyup Return
 poll "Enter did not turn to the instructions page" shows_page keys-instructions instructions
+sleep 0.5 # the instructions page must stay: there is nothing to wait for
+shows_page keys-instructions instructions || fail "the held Enter turned on past the instructions: $seen"
 press_keys Return
 poll "Enter did not start play" shows_backdrop
 
