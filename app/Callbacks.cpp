@@ -41,13 +41,16 @@ void onKeyboard(unsigned char key, int x, int y) {
     InputController::instance().keyboard(key, x, y);
 }
 
-// Key releases hand over a character, special keys an int code.
-void onKeyIgnored(unsigned char key, int x, int y) {
-    InputController::instance().ignoreKey(key, x, y);
+void onKeyboardUp(unsigned char key, int x, int y) {
+    InputController::instance().keyboardUp(key, x, y);
 }
 
-void onKeyIgnored(int key, int x, int y) {
-    InputController::instance().ignoreKey(key, x, y);
+void onSpecial(int key, int x, int y) {
+    InputController::instance().special(key, x, y);
+}
+
+void onSpecialUp(int key, int x, int y) {
+    InputController::instance().specialUp(key, x, y);
 }
 
 void registerCallbacks() {
@@ -58,8 +61,9 @@ void registerCallbacks() {
     glutPassiveMotionFunc(onPassiveMotion);
     glutMouseFunc(onMouse);
     glutKeyboardFunc(onKeyboard);
-    glutKeyboardUpFunc(onKeyIgnored);
-    glutSpecialFunc(onKeyIgnored);
-    glutSpecialUpFunc(onKeyIgnored);
-    glutIgnoreKeyRepeat(1);
+    glutKeyboardUpFunc(onKeyboardUp);
+    glutSpecialFunc(onSpecial);
+    glutSpecialUpFunc(onSpecialUp);
+    // Held keys repeat: the ring runs along the plant while an arrow is held.
+    glutIgnoreKeyRepeat(0);
 }

@@ -13,8 +13,9 @@ void onMotion(int x, int y);
 void onPassiveMotion(int x, int y);
 void onMouse(int button, int state, int x, int y);
 void onKeyboard(unsigned char key, int x, int y);
-void onKeyIgnored(unsigned char key, int x, int y);
-void onKeyIgnored(int key, int x, int y);
+void onKeyboardUp(unsigned char key, int x, int y);
+void onSpecial(int key, int x, int y);
+void onSpecialUp(int key, int x, int y);
 
-// Hands GLUT all of these; held keys do not repeat.
+// Hands GLUT all of these; a held key repeats at the system's rate.
 void registerCallbacks();

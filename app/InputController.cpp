@@ -6,16 +6,25 @@
 #include "app/Garden.h"
 #include "app/GardenDisk.h"
 #include "app/Photo.h"
+#include "app/PlayerNotice.h"
 #include "app/PointerPlatform.h"
 #include "app/Screen.h"
 #include "audio/SoundSystem.h"
 #include "plant/Plant.h"
+#include "plant/Stem.h"
 #include "render/FallingBranches.h"
 #include "render/WorldImages.h"
 #include "view/Camera.h"
 
 namespace {
-constexpr unsigned char kCtrlZ = 26;  // as GLUT hands over z with Ctrl held
+// Characters as GLUT hands them over.
+constexpr int kCtrlZ = 26;  // z with Ctrl held
+constexpr int kEnter = 13;
+constexpr int kSpace = 32;
+constexpr int kDelete = 127;  // the desktop's Delete
+// Emscripten's GLUT hands Delete over as a special key, freeglut's
+// GLUT_KEY_DELETE, which not every GLUT header names.
+constexpr int kSpecialDelete = 111;
 }  // namespace
 
 InputController& InputController::instance() {
@@ -95,10 +104,10 @@ void InputController::apply(const GestureAction& action) {
             passiveMotion(action.x, action.y);
             break;
         case GestureAction::ZoomIn:
-            keyboard('s', 0, 0);  // as s does
+            pressKey('s');  // as s does
             break;
         case GestureAction::ZoomOut:
-            keyboard('w', 0, 0);
+            pressKey('w');
             break;
         case GestureAction::Pan:
             Camera::instance().pan(action.dx, action.dy);
@@ -131,16 +140,9 @@ void InputController::mouse(int button, int state, int x, int y) {
         gPlant.endCut();
     }
 
-    if (state == GLUT_DOWN) {
-        if (gScreen == Title) {
-            Garden::instance().beginNew();  // a click always starts a new plant
-            gScreen = Instructions;
-            return;
-        }
-        if (gScreen == Instructions) {
-            gScreen = Playing;
-            return;
-        }
+    if (state == GLUT_DOWN && gScreen != Playing) {
+        turnPage();
+        return;
     }
     const bool leftDown = button == GLUT_LEFT_BUTTON && state == GLUT_DOWN;
     const bool rightDown = button == GLUT_RIGHT_BUTTON && state == GLUT_DOWN;
@@ -149,34 +151,217 @@ void InputController::mouse(int button, int state, int x, int y) {
     gPlant.press(worldX, worldY, leftDown, rightDown, buttonDown);
 }
 
+void InputController::turnPage() {
+    if (gScreen == Title) {
+        Garden::instance().beginNew();  // a click always starts a new plant
+        gScreen = Instructions;
+    } else if (gScreen == Instructions) {
+        gScreen = Playing;
+    }
+}
+
 void InputController::keyboard(unsigned char key, int, int) {
+    keyDown(key, false);
+}
+
+void InputController::keyboardUp(unsigned char key, int, int) {
+    keyUp(key, false);
+}
+
+void InputController::special(int key, int, int) {
+    keyDown(key, true);
+}
+
+void InputController::specialUp(int key, int, int) {
+    keyUp(key, true);
+}
+
+void InputController::pressKey(unsigned char key) {
+    keyboard(key, 0, 0);
+    keyboardUp(key, 0, 0);
+}
+
+bool InputController::takesKey(int key, bool special) {
+    if (special) {
+        switch (key) {
+            case GLUT_KEY_LEFT:
+            case GLUT_KEY_UP:
+            case GLUT_KEY_RIGHT:
+            case GLUT_KEY_DOWN:
+            case GLUT_KEY_HOME:
+            case kSpecialDelete:
+                return true;
+            default:
+                return false;
+        }
+    }
+    switch (key) {
+        case 'w':
+        case 's':
+        case 'm':
+        case 'u':
+        case 'p':
+        case 'c':
+        case 'b':
+        case 'x':
+        case kCtrlZ:
+        case kEnter:
+        case kSpace:
+        case kDelete:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void InputController::keyDown(int key, bool special) {
+    // No release since its press: the key is held, and this is a repeat.
+    if (key == held.key && special == held.special) {
+        if (held.repeats) {
+            act(key, special);
+        }
+        return;
+    }
+    held.key = key;
+    held.special = special;
+    held.repeats = act(key, special);
+}
+
+void InputController::keyUp(int key, bool special) {
+    // Shift let go first releases the other case of a letter.
+    const auto lower = [](int k) { return k >= 'A' && k <= 'Z' ? k - 'A' + 'a' : k; };
+    if (special == held.special && lower(key) == lower(held.key)) {
+        held = HeldKey();
+    }
+}
+
+bool InputController::act(int key, bool special) {
+    const bool playing = gScreen == Playing;
+    if (special) {
+        if (!playing) {
+            return false;
+        }
+        switch (key) {
+            case GLUT_KEY_LEFT:
+                moveRing(-1, 0);
+                return true;
+            case GLUT_KEY_UP:
+                moveRing(0, 1);
+                return true;
+            case GLUT_KEY_RIGHT:
+                moveRing(1, 0);
+                return true;
+            case GLUT_KEY_DOWN:
+                moveRing(0, -1);
+                return true;
+            case GLUT_KEY_HOME:
+                if (!gPlant.roots.empty()) {
+                    ringStem(gPlant.roots.front());
+                }
+                ++keyboardActs;
+                return false;
+            case kSpecialDelete:
+                key = kDelete;  // as the desktop's Delete, below
+                break;
+            default:
+                return false;
+        }
+    }
     if (key == 'w') {
         Camera::instance().move(0, 0, -0.5);  // eye away from the scene: zoom out
-    } else if (key == 's') {
+        return true;
+    }
+    if (key == 's') {
         Camera::instance().move(0, 0, 0.5);
-    } else if (key == 'm') {
+        return true;
+    }
+    if (key == 'm') {
         SoundSystem::instance().setMuted(!SoundSystem::instance().isMuted());
-    } else if ((key == 'u' || key == kCtrlZ) && gScreen == Playing) {
-        undo();
-    } else if (key == 'p' && gScreen == Playing) {
-        Photo::instance().request();
-    } else if (key == 'c' && gScreen == Title) {
+        return false;
+    }
+    if ((key == kEnter || key == kSpace) && !playing) {
+        turnPage();
+        return false;
+    }
+    if (key == 'c' && gScreen == Title) {
         // In the browser the gardens may not have been read yet, or another
         // tab may have saved since: c acts once they are read afresh.
         refreshGardenFolder(continueOnTitle);
+        return false;
     }
+    if (!playing) {
+        return false;
+    }
+    if (key == 'u' || key == kCtrlZ) {
+        undo();
+        ++keyboardActs;
+        return true;
+    }
+    if (key == 'p') {
+        Photo::instance().request();
+        return false;
+    }
+    const bool bud = key == kEnter || key == 'b';
+    const bool cut = key == kDelete || key == 'x';
+    if (!bud && !cut) {
+        return false;
+    }
+    ++keyboardActs;
+    // With no ring shown, the first press shows where the next one acts.
+    if (gPlant.hovered == nullptr) {
+        ringStem(stemNearestTheMiddle());
+        return true;
+    }
+    if (bud) {
+        gPlant.budStem(*gPlant.hovered);
+    } else if (const CutHistory::Cut* made = gPlant.cutBelow(*gPlant.hovered)) {
+        cutAway(*made);
+    }
+    return true;
+}
+
+void InputController::moveRing(float dirX, float dirY) {
+    ++keyboardActs;
+    if (gPlant.hovered == nullptr) {
+        ringStem(stemNearestTheMiddle());
+    } else if (Stem* next = gPlant.stemToward(*gPlant.hovered, dirX, dirY)) {
+        ringStem(next);
+    }
+}
+
+void InputController::ringStem(Stem* stem) {
+    gPlant.hovered = stem;
+    if (stem != nullptr) {
+        // The keys have the ring until the pointer moves again: a pointer
+        // left in an edge band would scroll the ring out of view.
+        Camera::instance().edgeScroll(0, 0, true);
+        Camera::instance().keepInView(stem->x + stem->tipOffsetX(), stem->y + stem->tipOffsetY());
+    }
+}
+
+Stem* InputController::stemNearestTheMiddle() {
+    const Camera& camera = Camera::instance();
+    return gPlant.findNearest(static_cast<float>(-camera.getOffsetX()),
+                              static_cast<float>(-camera.getOffsetY()));
 }
 
 void InputController::continueOnTitle() {
     // Without a saved garden the title page stays; a click in the meantime
     // has started a new plant.
-    if (gScreen == Title &&
-        Garden::instance().continueLast(gPlant) != Garden::Continued::NothingSaved) {
-        gScreen = Instructions;
+    if (gScreen != Title) {
+        return;
+    }
+    switch (Garden::instance().continueLast(gPlant)) {
+        case Garden::Continued::NothingSaved:
+            tellPlayer(
+                "There is no garden to continue yet: press Enter, or click, to start a new plant.");
+            break;
+        case Garden::Continued::Continued:
+        case Garden::Continued::NewPlant:
+            gScreen = Instructions;
+            break;
     }
 }
-
-void InputController::ignoreKey(int, int, int) {}
 
 void InputController::undo() {
     if (const uint64_t gesture = gPlant.undoCut()) {

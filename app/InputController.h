@@ -2,13 +2,17 @@
 // the plant and the camera budding, cutting, marking stems, edge scrolling,
 // panning and zoom. The pointer's events come through the gestures
 // (view/Gestures.h), the desktop's as GLUT reports its mouse, the browser's
-// as the page's Pointer Events; what they amount to is applied here.
+// as the page's Pointer Events; what they amount to is applied here. The
+// keys come as GLUT reports them on both targets, and play the whole game
+// without a pointer: the arrows move the ring from stem to stem.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "plant/CutHistory.h"
+
+class Stem;
 #include "view/Gestures.h"
 
 class InputController {
@@ -27,9 +31,24 @@ class InputController {
 
     void apply(const GestureAction& action);
     void mouse(int button, int state, int x, int y);
+
+    // A key pressed and released, as GLUT reports it: a character, or a
+    // special key's code (GLUT_KEY_UP...). A held key repeats its press at
+    // the system's rate, without a release between. A repeat does again
+    // what the press did where that makes sense held (zoom, the ring's
+    // moves, buds, cuts, undo), and nothing after a page turn, m, p or c.
     void keyboard(unsigned char key, int x, int y);
-    void ignoreKey(int key, int x, int y);
-    // c on the title page, once the gardens are read: the last garden goes on.
+    void keyboardUp(unsigned char key, int x, int y);
+    void special(int key, int x, int y);
+    void specialUp(int key, int x, int y);
+    // A control that does what a key does: its press, then its release.
+    void pressKey(unsigned char key);
+    // Whether the game uses key (special: a special key's code), on any
+    // screen: the browser's page keeps its own handling from these keys
+    // alone, and leaves every other to the browser.
+    static bool takesKey(int key, bool special);
+    // c on the title page, once the gardens are read: the last garden goes
+    // on; without one, the player is told so.
     static void continueOnTitle();
     void motion(int x, int y);
     void passiveMotion(int x, int y);
@@ -48,16 +67,40 @@ class InputController {
     int panFromX = 0;
     int panFromY = 0;
 
+    // How many times keys have moved the ring, budded, cut or undone: what
+    // is said of the plant is said again at once after each.
+    uint32_t keyboardActs = 0;
+
     // u and Ctrl+Z on the playing screen: the last cutting gesture is put
     // back whole, and its branches stop falling. Nothing to undo, nothing
     // happens.
     void undo();
 
   private:
+    struct HeldKey {
+        int key = -1;  // none held
+        bool special = false;
+        bool repeats = false;  // what its press did is done again while it is held
+    };
+
     void applyAll();
+    void keyDown(int key, bool special);
+    void keyUp(int key, bool special);
+    // Does what key means on the screen shown; returns whether holding it
+    // down does it again.
+    bool act(int key, bool special);
+    // A press of a button, Enter or Space on the title and instructions pages.
+    void turnPage();
+    // The keyboard's ring: an arrow moves it to the stem that way
+    // (Plant::stemToward), and the view follows it. With no stem ringed, the
+    // stem nearest the middle of the view takes the ring.
+    void moveRing(float dirX, float dirY);
+    void ringStem(Stem* stem);
+    Stem* stemNearestTheMiddle();
     // A cut was made: it snips, and what it took falls away.
     void cutAway(const CutHistory::Cut& cut);
 
     Gestures gestures;
     std::vector<GestureAction> actions;  // what the last event or frame amounts to
+    HeldKey held;                        // the key last pressed, until its release
 };

@@ -1,6 +1,7 @@
 // What Emscripten's GLUT lacks or gets wrong, supplied to the web build as a
-// JavaScript library (--js-library): key auto-repeat that can be ignored, and
-// one pointer path for mouse, pen and touch.
+// JavaScript library (--js-library): keys that leave the browser's own alone,
+// key auto-repeat that can be ignored, and one pointer path for mouse, pen
+// and touch.
 //
 // PLATFORM: a web browser, through Emscripten 3.1's GLUT (library_glut.js),
 //   with Pointer Events.
@@ -11,10 +12,13 @@
 //   (view/Gestures.h) decide what it means. Only what the browser alone can
 //   do stays here: keeping the browser's own handling from an event, as the
 //   game says, and capturing a pressed pointer, so that drags beyond the
-//   canvas keep coming to it.
-// DEPENDENCIES: Emscripten's GLUT: its key handler (GLUT.onKeydown), which
-//   glutIgnoreKeyRepeat wraps, and its mouse and touch handlers, which are
-//   removed; the game's exported vizidevPointer (app/main_web.cpp).
+//   canvas keep coming to it. The keys are GLUT's codes for them; which keys
+//   the game takes, the game says (vizidevTakesKey). A release of a key
+//   while the window had no focus never comes.
+// DEPENDENCIES: Emscripten's GLUT: its key codes (GLUT.getSpecialKey,
+//   GLUT.getASCIIKey), its key, mouse and touch handlers, which are
+//   replaced; the game's exported vizidevTakesKey and vizidevPointer
+//   (app/main_web.cpp).
 
 mergeInto(LibraryManager.library, {
   $GlutPointer__deps: ['$GLUT'],
@@ -99,48 +103,134 @@ mergeInto(LibraryManager.library, {
     GlutPointer.listen();
   },
 
-  // Emscripten's GLUT has no glutIgnoreKeyRepeat. A held key repeats its
-  // keydown events with event.repeat set; while repeats are ignored they do
-  // not reach GLUT, and keep the page from scrolling for a key GLUT takes.
-  // GLUT would also take Tab, Enter and Space from the page's buttons.
-  $GlutKeyRepeat: {
-    ignore: false,
-    filter: null,
+  // The keys. Emscripten's GLUT cancels every key it has a code for, F1 to
+  // F12, Backspace and Tab among them, and drops Ctrl with a letter. Here
+  // the page keeps its own handling from the keys the game takes (asked of
+  // the game: vizidevTakesKey), and only while no control has the focus; a
+  // focused button keeps Enter, Space and the arrows, and the game's letters
+  // still reach the game then, uncancelled. Every other key is the
+  // browser's. A held key's repeats go to the game as presses, as the
+  // desktop's do; a release is never cancelled (a button is pressed by
+  // Space's release).
+  $GlutKeys__deps: ['$GLUT', '$Browser'],
+  $GlutKeys: {
+    listening: false,
+    ignoreRepeat: false,
+
+    listen: function() {
+      if (GlutKeys.listening) return;
+      GlutKeys.listening = true;
+      // GLUT listens from glutInit on, so its listeners make way for these.
+      window.removeEventListener('keydown', GLUT.onKeydown, true);
+      window.removeEventListener('keyup', GLUT.onKeyup, true);
+      window.addEventListener('keydown', GlutKeys.onKeydown, true);
+      window.addEventListener('keyup', GlutKeys.onKeyup, true);
+    },
+
+    // The key as GLUT codes it, [code, special], or null where GLUT has no
+    // code. Ctrl+Z (Cmd+Z on a Mac) is the ASCII control code 26, as the
+    // desktop's GLUT hands it over; Ctrl or Cmd with any other key, none.
+    code: function(event) {
+      if (event.ctrlKey || event.metaKey) {
+        if (!event.altKey && !event.shiftKey && (event.key == 'z' || event.key == 'Z')) {
+          return [26, 0];
+        }
+        return null;
+      }
+      var special = GLUT.getSpecialKey(event['keyCode']);
+      if (special !== null) return [special, 1];
+      var ascii = GLUT.getASCIIKey(event);
+      return ascii === null ? null : [ascii, 0];
+    },
+
+    // Where the focus is: 0 on the page or the play area, 1 on a button,
+    // 2 on another control (a text field, a link, anything else focusable).
+    focus: function() {
+      var active = document.activeElement;
+      if (!active || active == document.body || active == document.documentElement ||
+          active == Module['canvas']) {
+        return 0;
+      }
+      return active.tagName == 'BUTTON' ? 1 : 2;
+    },
+
+    // Whether the game has the key, and the browser's handling is to be
+    // kept from it: [forward, cancel].
+    route: function(event, code) {
+      var takes = Module['_vizidevTakesKey'];
+      if (!code || !takes || !takes(code[0], code[1])) return [false, false];
+      var focus = GlutKeys.focus();
+      if (focus == 0) return [true, true];
+      var letter = !code[1] && code[0] != 13 && code[0] != 32;
+      return [focus == 1 && letter, false];
+    },
+
+    onKeydown: function(event) {
+      var code = GlutKeys.code(event);
+      var route = GlutKeys.route(event, code);
+      if (!route[0]) return;
+      if (route[1]) event.preventDefault();
+      if (GlutKeys.ignoreRepeat && event.repeat) return;
+      GLUT.saveModifiers(event);
+      if (code[1]) {
+        if (GLUT.specialFunc) {
+          {{{ makeDynCall('viii', 'GLUT.specialFunc') }}}(code[0], Browser.mouseX, Browser.mouseY);
+        }
+      } else if (GLUT.keyboardFunc) {
+        {{{ makeDynCall('viii', 'GLUT.keyboardFunc') }}}(code[0], Browser.mouseX, Browser.mouseY);
+      }
+    },
+
+    // A release reaches the game whatever has the focus, so that it knows
+    // the key is up; only the press was the focused control's.
+    onKeyup: function(event) {
+      var code = GlutKeys.code(event);
+      var takes = Module['_vizidevTakesKey'];
+      if (!code || !takes || !takes(code[0], code[1])) return;
+      GLUT.saveModifiers(event);
+      if (code[1]) {
+        if (GLUT.specialUpFunc) {
+          {{{ makeDynCall('viii', 'GLUT.specialUpFunc') }}}(code[0], Browser.mouseX, Browser.mouseY);
+        }
+      } else if (GLUT.keyboardUpFunc) {
+        {{{ makeDynCall('viii', 'GLUT.keyboardUpFunc') }}}(code[0], Browser.mouseX, Browser.mouseY);
+      }
+    },
   },
 
-  glutIgnoreKeyRepeat__deps: ['$GLUT', '$GlutKeyRepeat'],
+  glutKeyboardFunc__deps: ['$GLUT', '$GlutKeys'],
+  glutKeyboardFunc__sig: 'vi',
+  glutKeyboardFunc: function(func) {
+    GLUT.keyboardFunc = func;
+    GlutKeys.listen();
+  },
+
+  glutKeyboardUpFunc__deps: ['$GLUT', '$GlutKeys'],
+  glutKeyboardUpFunc__sig: 'vi',
+  glutKeyboardUpFunc: function(func) {
+    GLUT.keyboardUpFunc = func;
+    GlutKeys.listen();
+  },
+
+  glutSpecialFunc__deps: ['$GLUT', '$GlutKeys'],
+  glutSpecialFunc__sig: 'vi',
+  glutSpecialFunc: function(func) {
+    GLUT.specialFunc = func;
+    GlutKeys.listen();
+  },
+
+  glutSpecialUpFunc__deps: ['$GLUT', '$GlutKeys'],
+  glutSpecialUpFunc__sig: 'vi',
+  glutSpecialUpFunc: function(func) {
+    GLUT.specialUpFunc = func;
+    GlutKeys.listen();
+  },
+
+  // Emscripten's GLUT has no glutIgnoreKeyRepeat: a held key's repeats are
+  // keydown events with event.repeat set, which are dropped while ignored.
+  glutIgnoreKeyRepeat__deps: ['$GlutKeys'],
   glutIgnoreKeyRepeat__sig: 'vi',
   glutIgnoreKeyRepeat: function(ignore) {
-    GlutKeyRepeat.ignore = ignore != 0;
-    if (GlutKeyRepeat.filter) return;
-    var onKeydown = GLUT.onKeydown;
-    GlutKeyRepeat.filter = function(event) {
-      // The page's controls are reached and pressed from the keyboard: Tab
-      // moves between them, and Enter or Space presses the one in focus.
-      if (event.key == 'Tab') return;
-      var target = event.target;
-      if ((event.key == 'Enter' || event.key == ' ') && target && target.closest &&
-          target.closest('button, input, a')) {
-        return;
-      }
-      // GLUT gives no key for Ctrl with a letter: Ctrl+Z (Cmd+Z on a Mac)
-      // reaches the game as the ASCII control code 26, as the desktop's does.
-      if ((event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey &&
-          (event.key == 'z' || event.key == 'Z')) {
-        event.preventDefault();
-        if (!event.repeat && Module['_vizidevPressKey']) Module['_vizidevPressKey'](26);
-        return;
-      }
-      if (GlutKeyRepeat.ignore && event.repeat) {
-        if (GLUT.getSpecialKey(event['keyCode']) !== null || GLUT.getASCIIKey(event) !== null) {
-          event.preventDefault();
-        }
-        return;
-      }
-      onKeydown(event);
-    };
-    // GLUT listens from glutInit on, so its listener makes way for the filter.
-    window.removeEventListener('keydown', onKeydown, true);
-    window.addEventListener('keydown', GlutKeyRepeat.filter, true);
+    GlutKeys.ignoreRepeat = ignore != 0;
   },
 });

@@ -1,12 +1,18 @@
 // Entry point: opens the window, starts the game and hands control to GLUT.
-// Given a garden file, the game continues a copy of it.
+// Given a garden file, the game continues a copy of it; given
+// --reduced-motion, it moves less by itself.
 //
 // PLATFORM: a Linux desktop with an X display.
-// LIMITATIONS: none.
+// LIMITATIONS: an X server without the keyboard extension (XKB) sends a held
+//   key's repeats each after a release, which the game cannot tell from
+//   fresh presses: there a held m, p or c, or Enter on a page, acts again.
 // DEPENDENCIES: freeglut (its close callback saves the garden), Xlib (to say
-//   plainly when there is no display, and to save the garden when the
-//   display goes away).
+//   plainly when there is no display, to save the garden when the display
+//   goes away, and to have held keys repeat without releases), GLX (GLUT's
+//   own connection to the display).
 #include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -19,15 +25,19 @@
 #include "app/Garden.h"
 #include "app/GardenDisk.h"
 #include "app/QuitSignals.h"
+#include "app/ReducedMotion.h"
 
 namespace {
 
 const char* const kUsage =
-    "Usage: vizidev [X options] [FILE.garden]\n"
+    "Usage: vizidev [--reduced-motion] [X options] [FILE.garden]\n"
     "Tend a growing plant. With FILE.garden, the game continues a copy of that\n"
     "garden as a new garden in your gardens folder; FILE is never written to.\n"
     "Your gardens are kept in $XDG_DATA_HOME/vizidev/gardens (~/.local/share when\n"
-    "XDG_DATA_HOME is unset). X options such as -display go to GLUT.\n";
+    "XDG_DATA_HOME is unset). X options such as -display go to GLUT.\n"
+    "  --reduced-motion  less motion: the view does not scroll at the window's\n"
+    "                    edges, stems do not sway, and cut branches fade where\n"
+    "                    they stood instead of falling\n";
 
 // The X server went away (the session ended, the server was stopped): Xlib
 // ends the process once this returns, so the garden is saved first, as when
@@ -72,6 +82,10 @@ int main(int argc, char** argv) {
     // GLUT has taken its own options away: what is left is the game's.
     const char* gardenFile = nullptr;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--reduced-motion") == 0) {
+            setReducedMotion(true);
+            continue;
+        }
         if (argv[i][0] == '-' || gardenFile != nullptr) {
             std::fprintf(stderr, "vizidev: unexpected argument %s\n%s", argv[i], kUsage);
             return 2;
@@ -83,6 +97,12 @@ int main(int argc, char** argv) {
     glutCreateWindow("The Vizidev");
     glutPositionWindow(100, 100);
     XCloseDisplay(probe);
+    // A held key then repeats its press alone, and its one release comes
+    // when it is let go, so the game can tell a repeat from a press. The
+    // setting is the client's, on GLUT's connection, whose context is current.
+    if (Display* display = glXGetCurrentDisplay()) {
+        XkbSetDetectableAutoRepeat(display, True, nullptr);
+    }
 
     Game& game = Game::instance();
     game.init();

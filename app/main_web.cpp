@@ -11,8 +11,9 @@
 //   changed, its screen, whether a garden can be continued, whether the sound is muted and whether
 //   a cut can be undone (a "vizidevstate" event on the canvas).
 // DEPENDENCIES: Emscripten's GLUT, with what app/glut_web.js mends in it
-//   (key repeat, and the page's Pointer Events for mouse, pen and touch,
-//   forwarded to vizidevPointer).
+//   (the keys the page leaves to the browser, asked of vizidevTakesKey, and
+//   the page's Pointer Events for mouse, pen and touch, forwarded to
+//   vizidevPointer).
 #include <GL/glut.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -27,11 +28,12 @@
 #include "app/Garden.h"
 #include "app/GardenDisk.h"
 #include "app/InputController.h"
+#include "app/ReducedMotion.h"
 #include "app/Screen.h"
 #include "audio/SoundSystem.h"
 #include "plant/GardenFile.h"
 #include "plant/Plant.h"
-#include "render/FallingBranches.h"
+#include "plant/Stem.h"
 
 namespace {
 
@@ -46,15 +48,17 @@ EM_JS(void, saveWhenHidden, (), {
     });
 });
 
-EM_JS(void, tellPageState, (int screen, int canContinue, int muted, int canUndo), {
+EM_JS(void, tellPageState, (int screen, int canContinue, int muted, int canUndo, int keyed,
+                            int stems, int ringUp, int ringOf), {
     Module['canvas'].dispatchEvent(new CustomEvent('vizidevstate', {
         detail: {screen: ['title', 'instructions', 'playing'][screen] || 'title',
-                 canContinue: canContinue != 0, muted: muted != 0, canUndo: canUndo != 0}
+                 canContinue: canContinue != 0, muted: muted != 0, canUndo: canUndo != 0,
+                 keyed: keyed, stems: stems, ringUp: ringUp, ringOf: ringOf}
     }));
 });
 
-// The player's wish for less motion, now and whenever it changes: a cut
-// branch then fades where it was instead of falling.
+// The player's wish for less motion, now and whenever it changes
+// (app/ReducedMotion.h).
 EM_JS(void, followReducedMotion, (), {
     var query = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)');
     if (!query) return;
@@ -71,6 +75,7 @@ struct PageState {
     bool canContinue = false;
     bool muted = false;
     bool canUndo = false;
+    uint32_t keyboardActs = 0;  // InputController's count, told with what they did
 };
 
 PageState gToldPage;
@@ -93,18 +98,33 @@ void onDisplayForPage() {
     }
     now.muted = SoundSystem::instance().isMuted();
     now.canUndo = gScreen == Playing && gPlant.canUndo();
+    now.keyboardActs = InputController::instance().keyboardActs;
     const bool changed = now.screen != gToldPage.screen ||
                          now.canContinue != gToldPage.canContinue || now.muted != gToldPage.muted ||
-                         now.canUndo != gToldPage.canUndo;
+                         now.canUndo != gToldPage.canUndo ||
+                         now.keyboardActs != gToldPage.keyboardActs;
     gToldPage = now;
     if (changed) {
-        tellPageState(now.screen, now.canContinue ? 1 : 0, now.muted ? 1 : 0, now.canUndo ? 1 : 0);
+        // Where the keys' ring is: the how-manyth stem up from the root, on
+        // the longest line of stems from the root through it to a tip.
+        const Stem* ringed = gPlant.hovered;
+        const int ringUp = ringed != nullptr ? ringed->depth + 1 : 0;
+        const int ringOf = ringed != nullptr ? ringUp + ringed->height : 0;
+        tellPageState(now.screen, now.canContinue ? 1 : 0, now.muted ? 1 : 0, now.canUndo ? 1 : 0,
+                      static_cast<int>(now.keyboardActs),
+                      static_cast<int>(gPlant.stemList().entries().size()), ringUp, ringOf);
     }
 }
 
-// A control on the page that does what a key does.
+// A control on the page that does what a key does: its press and release.
 extern "C" EMSCRIPTEN_KEEPALIVE void vizidevPressKey(int key) {
-    InputController::instance().keyboard(static_cast<unsigned char>(key), 0, 0);
+    InputController::instance().pressKey(static_cast<unsigned char>(key));
+}
+
+// Whether the game uses a key, as GLUT codes it (special 1: a special key):
+// the page keeps its own handling from these alone (app/glut_web.js).
+extern "C" EMSCRIPTEN_KEEPALIVE int vizidevTakesKey(int key, int special) {
+    return InputController::takesKey(key, special != 0) ? 1 : 0;
 }
 
 // A Pointer Event on the canvas, or anywhere while a pointer is captured by
@@ -137,7 +157,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vizidevStemCount() {
 
 // Whether the player asked for less motion (prefers-reduced-motion).
 extern "C" EMSCRIPTEN_KEEPALIVE void vizidevReducedMotion(int on) {
-    FallingBranches::instance().reducedMotion = on != 0;
+    setReducedMotion(on != 0);
 }
 
 // The page laid the canvas out anew: its drawing buffer is width by height

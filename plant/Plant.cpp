@@ -1,5 +1,6 @@
 #include "plant/Plant.h"
 
+#include <cmath>
 #include <utility>
 
 #include "plant/Stem.h"
@@ -8,6 +9,10 @@
 Plant gPlant;
 
 namespace {
+
+// World units within which two tips are in one place, whatever the rounding
+// of their headings.
+constexpr double kSamePlace = 1e-4;
 
 // A pointer outside the world acts at the nearest point of its bounds.
 void clampToWorld(float& x, float& y) {
@@ -98,6 +103,56 @@ const CutHistory::Cut* Plant::drag(float x, float y, bool leftDown, bool rightDo
 
 void Plant::endCut() {
     cuts.endGesture();
+}
+
+Stem* Plant::stemToward(const Stem& from, float dirX, float dirY) {
+    const double dirLength = std::hypot(dirX, dirY);
+    if (dirLength == 0) {
+        return nullptr;
+    }
+    const double ux = dirX / dirLength;
+    const double uy = dirY / dirLength;
+    const double fromX = from.x + from.tipOffsetX();
+    const double fromY = from.y + from.tipOffsetY();
+    // A hair under cos 45 degrees, so that a tip at 45 counts despite the
+    // rounding of the tips' single-precision places.
+    const double cos45 = std::sqrt(0.5) * (1 - 1e-5);
+    Stem* best = nullptr;
+    double bestDistance = 0;
+    for (const StemList::Entry& entry : stemList().entries()) {
+        Stem* stem = entry.stem;
+        const double dx = stem->x + stem->tipOffsetX() - fromX;
+        const double dy = stem->y + stem->tipOffsetY() - fromY;
+        const double distance = std::hypot(dx, dy);
+        // A tip where from's is (from itself, a shoot not yet grown) lies no way.
+        if (distance < kSamePlace || dx * ux + dy * uy < distance * cos45) {
+            continue;
+        }
+        // As near within a hair: the first in pre-order stays.
+        if (best == nullptr || distance < bestDistance - kSamePlace) {
+            best = stem;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void Plant::budStem(Stem& stem) {
+    stem.bud();
+    ++changes;
+}
+
+const CutHistory::Cut* Plant::cutBelow(Stem& stem) {
+    // Apart from any cut the mouse has under way, and closed at once.
+    cuts.endGesture();
+    std::vector<Stem*> branches = stems.cut(&stem);
+    if (branches.empty()) {
+        return nullptr;
+    }
+    ++changes;
+    const CutHistory::Cut& cut = cuts.add(&stem, 0, std::move(branches));
+    cuts.endGesture();
+    return &cut;
 }
 
 uint64_t Plant::undoCut() {

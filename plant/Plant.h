@@ -36,6 +36,20 @@ class Plant {
     // The cutting button is released: every cut since the last call is one
     // gesture, which undoCut takes back whole.
     void endCut();
+
+    // The keyboard's actions, on the stem the ring marks.
+    // Where an arrow takes the ring from the stem from: of the stems whose
+    // tips lie within 45 degrees of the heading (dirX, dirY) as seen from
+    // from's tip, the one whose tip is nearest; on distances equal within a
+    // ten-thousandth of a unit the first in pre-order. Null when no tip lies that way. Up on screen
+    // is up in the world, the view being neither turned nor stretched.
+    Stem* stemToward(const Stem& from, float dirX, float dirY);
+    // The stem buds again with one extra shoot, as under a left press.
+    void budStem(Stem& stem);
+    // Cuts away everything below stem, as one cutting gesture of its own,
+    // which undoCut takes back. Returns the cut, as drag does, or null when
+    // nothing grew from stem.
+    const CutHistory::Cut* cutBelow(Stem& stem);
     // Puts back everything the last cutting gesture took, where it hung, as
     // it was. Counts as a change. Returns the gesture's number
     // (CutHistory::Cut), 0 when there was nothing to undo.

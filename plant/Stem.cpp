@@ -12,11 +12,20 @@
 namespace {
 
 uint64_t gTreeVersion = 0;
+bool gSwayStilled = false;
 
 }  // namespace
 
 uint64_t stemTreeVersion() {
     return gTreeVersion;
+}
+
+void setSwayStilled(bool stilled) {
+    gSwayStilled = stilled;
+}
+
+bool swayStilled() {
+    return gSwayStilled;
 }
 
 Stem::Stem() : growthSeed(randomUnit(1.0f)) {}
@@ -47,7 +56,7 @@ void Stem::advance(float dt) {
 
     // Radians per second; deeper stems swing faster, a root not at all.
     const double rate = std::min(depth * 0.25, 4.0);
-    sway = static_cast<float>(std::sin(age * rate) * 10.0);
+    sway = gSwayStilled ? 0.0f : static_cast<float>(std::sin(age * rate) * 10.0);
 
     const double fullWidth = (height + 1) * 0.05;
     width = static_cast<float>(fullWidth);

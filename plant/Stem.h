@@ -28,6 +28,12 @@ struct NearestSearch {
 // comparison, when the copy is out of date.
 uint64_t stemTreeVersion();
 
+// For a player who asked for less motion: every stem stands at its own
+// heading instead of swaying, from its next update on; growth goes on. Off
+// until set.
+void setSwayStilled(bool stilled);
+bool swayStilled();
+
 class Stem {
   public:
     Stem();

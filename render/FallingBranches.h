@@ -38,7 +38,7 @@ class FallingBranches {
     std::size_t stalkCount() const;
 
     // A fade where it stands in place of the fall: for a player who asked for
-    // less motion (the browser's prefers-reduced-motion).
+    // less motion (app/ReducedMotion.h).
     bool reducedMotion = false;
 
   private:

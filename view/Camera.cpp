@@ -14,6 +14,8 @@ constexpr double kEdgeScrollSpeed = 4.0 * 6.0;  // world units per second at the
 constexpr double kNear = 0.001;                 // world units from the eye
 constexpr double kFar = 20.0;
 constexpr double kPi = 3.14159265358979323846;
+// The part of the half view, at each edge, that a followed point is kept out of.
+constexpr double kFollowMargin = 0.25;
 
 // A view centre on one axis, with half the view on either side of it, held
 // so that the view lies within [low, high], or centred there when wider.
@@ -175,7 +177,7 @@ void Camera::edgeScroll(float x, float y, bool suppressScroll) {
     scrollVelocityZ = 0;
     const float bandX = static_cast<float>(windowWidth * kEdgeBandFraction);
     const float bandY = static_cast<float>(windowHeight * kEdgeBandFraction);
-    if (suppressScroll) {
+    if (suppressScroll || stillEdges) {
         return;
     }
 
@@ -195,6 +197,25 @@ void Camera::edgeScroll(float x, float y, bool suppressScroll) {
     }
     scrollVelocityX = static_cast<float>(sx * sx * sx * kEdgeScrollSpeed);
     scrollVelocityY = static_cast<float>(sy * sy * sy * kEdgeScrollSpeed);
+}
+
+void Camera::keepInView(double x, double y) {
+    const double h = static_cast<float>(halfExtent());
+    const double reachX = h * spanX() * (1 - kFollowMargin);
+    const double reachY = h * spanY() * (1 - kFollowMargin);
+    double cx = -offsetX;
+    double cy = -offsetY;
+    if (x > cx + reachX) {
+        cx = x - reachX;
+    } else if (x < cx - reachX) {
+        cx = x + reachX;
+    }
+    if (y > cy + reachY) {
+        cy = y - reachY;
+    } else if (y < cy - reachY) {
+        cy = y + reachY;
+    }
+    clampCentre(cx, cy);
 }
 
 void Camera::worldAt(double x, double y, float& worldX, float& worldY) const {

@@ -29,6 +29,11 @@ class Camera {
     double getOffsetY() const { return offsetY; }
     void scroll(float dt);
     void edgeScroll(float x, float y, bool suppressScroll);
+    // Moves the view, as little as it can, so that the world point (x, y)
+    // lies inside its middle part, a quarter of the half view clear of each
+    // edge; held inside the world as scrolling is. The keyboard's ring is
+    // followed so.
+    void keepInView(double x, double y);
     // Moves the scene with a drag of dx, dy window pixels (y down), so that
     // the world under the pointer follows it; held inside the world as
     // scrolling is.
@@ -48,6 +53,9 @@ class Camera {
     float scrollVelocityX = 0;  // world units per second
     float scrollVelocityY = 0;
     float scrollVelocityZ = 0;
+    // Reduced motion: the edge bands do not scroll the view, which moves
+    // only as the player moves it.
+    bool stillEdges = false;
 
   private:
     // The tile projectTile last set: 1 tile while the whole window is projected.

@@ -10,7 +10,8 @@
 // called on it, as Module._name(...).
 //
 // --- The page gives the game (Module's fields, set before vizidev.js runs) ---
-//   canvas                      the <canvas id="canvas">: the game's window; the
+//   canvas                      the <canvas id="canvas">: the game's window, the
+//                               play area that takes the focus for the keys; the
 //                               game's events for the page are dispatched on it
 //   preinitializedWebGLContext  the WebGL context main.mjs made while the page
 //                               loaded (-sGL_PREINITIALIZED_CONTEXT)
@@ -24,10 +25,9 @@
 //                               the game runs, or stopped (loader.mjs)
 //
 // --- The page calls the game (its exports) ----------------------------------
-//   _vizidevPressKey(key)       a control that does what a key does; key: the
-//       key's character code. Called by controls.mjs: Continue (c), Zoom out
-//       (w), Zoom in (s), Mute (m), Undo (u), Photo (p); and by
-//       app/glut_web.js for Ctrl+Z (26), which Emscripten's GLUT drops.
+//   _vizidevPressKey(key)       a control that does what a key does: the key's
+//       press and release; key: its character code. Called by controls.mjs:
+//       Continue (c), Zoom out (w), Zoom in (s), Mute (m), Undo (u), Photo (p).
 //   _vizidevResize(width, height)
 //       the canvas's drawing buffer has a new size, in its own pixels (the
 //       play area's CSS size times the device's pixel ratio, within a cap):
@@ -56,10 +56,16 @@
 //
 // --- The game tells the page (events on the canvas) -------------------------
 //   vizidevstate    detail {screen: 'title' | 'instructions' | 'playing',
-//                   canContinue: boolean, muted: boolean, canUndo: boolean};
-//                   after each frame in
-//                   which one of them changed (app/main_web.cpp). Heard by
-//                   controls.mjs (the Continue and Mute buttons, and #game's
+//                   canContinue: boolean, muted: boolean, canUndo: boolean,
+//                   keyed: how many times keys have moved the ring, budded,
+//                   cut or undone, stems: the plant's stems then, ringUp and
+//                   ringOf: the ringed stem is the ringUp-th up from the root
+//                   on a line of ringOf stems from the root to a tip (0 with
+//                   no ring)};
+//                   after each frame in which one of them changed
+//                   (app/main_web.cpp). Heard by
+//                   controls.mjs (the Continue and Mute buttons, the focus
+//                   of a button that hides, and #game's
 //                   data-screen, by which main.mjs knows whether a newer
 //                   build may reload the page), gardens.mjs (the title
 //                   page's storage note) and status.mjs (what a screen
@@ -70,6 +76,10 @@
 //   vizidevnosound  no detail; once, when the sound output has not started a
 //                   while after the first click or key (audio/AudioOutput_web.js).
 //                   Heard by sound.mjs, which says so under the game.
+//   vizidevnote     detail: one sentence for the player, about something the
+//                   game could not do (c on the title page with no garden
+//                   kept; app/PlayerNotice_web.cpp). Heard by note.mjs, which
+//                   shows it in the notice line.
 //
 // --- The game's own script calls the game (its exports) ---------------------
 // These are no business of the page's modules; listed so that every export is.
@@ -89,18 +99,32 @@
 //                               the gardens kept in IndexedDB were read (again).
 //   _vizidevFileTaken(number)   another tab holds that garden's file.
 //       The last four from app/GardenDisk_web.js.
+//   _vizidevTakesKey(key, special) -> 0 or 1
+//       whether the game uses a key, as Emscripten's GLUT codes it (special
+//       1: a special key, the arrows, Home and Delete among them; 0: a
+//       character, 26 for Ctrl+Z or Cmd+Z). From app/glut_web.js, at every
+//       keydown and keyup: the page keeps its own handling from the keys
+//       the game takes, and from no others.
 //   _vizidevReducedMotion(on)   1 while the player prefers reduced motion
-//       (app/main_web.cpp follows the media query): a cut branch fades in
-//       place instead of falling.
+//       (app/main_web.cpp follows the media query): the edge bands scroll
+//       nothing, stems stand still instead of swaying, and a cut branch
+//       fades in place instead of falling (app/ReducedMotion.h).
 //   _vizidevBatchesThroughEmulation(on)
 //       1 draws the sprite batches through Emscripten's emulation of the
 //       fixed pipeline, 0 straight through WebGL (the default). Called by
 //       the same-picture test's own program only (tests/web/PictureWays_web.cpp).
 //
 // --- What the game does on the page itself ----------------------------------
-//   Listens on window to keydown (Emscripten's GLUT; app/glut_web.js lets
-//   Tab, and Enter or Space on a button, reach the page) and to pointer
-//   events on the canvas and window (app/glut_web.js). Each pointerdown,
+//   Listens on window to keydown and keyup (app/glut_web.js, in place of
+//   Emscripten's GLUT). A keydown is cancelled only when the game takes the
+//   key (w s m u p c b x, the arrows, Home, Enter, Space, Delete, Ctrl+Z or
+//   Cmd+Z) and the focus is on the page's body or the canvas; on a focused
+//   button the game's letters and Ctrl+Z still reach the game, uncancelled,
+//   and Enter, Space and the arrows are the button's; on any other control
+//   every key is the control's. F1 to F12, Tab, Backspace and every other
+//   Ctrl or Cmd combination always reach the browser, and no keyup is ever
+//   cancelled. Listens to pointer events on the canvas and window
+//   (app/glut_web.js). Each pointerdown,
 //   pointerup, mousedown, keydown, touchend or click on window (capturing)
 //   lets the sound out: the first makes the output, later ones start it
 //   again where the browser held it; visibilitychange holds it while the
@@ -128,6 +152,7 @@ export const STEM_COUNT = '_vizidevStemCount';
 export const STATE = 'vizidevstate';
 export const CUTTING = 'vizidevcutting';
 export const NO_SOUND = 'vizidevnosound';
+export const NOTE = 'vizidevnote';
 
 // A control that does what key (a one-letter string) does; nothing before
 // the game runs.

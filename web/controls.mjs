@@ -20,6 +20,9 @@ export function wireControls() {
     for (const [id, key] of Object.entries(keys)) {
         document.getElementById(id).addEventListener('click', () => pressKey(key));
     }
+    // Continue goes on to play, and hides itself: the keys go on in the
+    // play area, never on the page's body.
+    document.getElementById('continue').addEventListener('click', () => canvas.focus({ preventScroll: true }));
     wireMenu();
     const fullscreen = document.getElementById('fullscreen');
     if (!document.fullscreenEnabled || !main.requestFullscreen) {
@@ -43,6 +46,7 @@ export function wireControls() {
     const mute = document.getElementById('mute');
     canvas.addEventListener(STATE, (event) => {
         const state = event.detail;
+        const focused = document.activeElement;
         main.dataset.screen = state.screen;
         document.getElementById('continue').hidden = !(state.screen === 'title' && state.canContinue);
         mute.setAttribute('aria-pressed', String(state.muted));
@@ -52,6 +56,13 @@ export function wireControls() {
         undo.disabled = !state.canUndo;
         mute.setAttribute('aria-label', state.muted ? 'Unmute' : 'Mute');
         mute.title = (state.muted ? 'Unmute the music and sounds' : 'Mute the music and sounds') + ' (m)';
+        // A button that had the focus and is now hidden or disabled (Continue
+        // once play begins, Undo with nothing left to undo) hands it to the
+        // play area, where the keys go on.
+        if (focused && focused.closest && focused.closest('#controls') &&
+            (focused.hidden || focused.disabled)) {
+            canvas.focus({ preventScroll: true });
+        }
     });
     // A finger held still turns to cutting: shown while it lasts.
     const mode = document.getElementById('mode');

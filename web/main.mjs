@@ -4,7 +4,7 @@
 // then the checks of what the browser must have, Emscripten's Module, and
 // the game loaded (loader.mjs) and kept for offline play (offline.mjs).
 // What passes between the page and the game is listed in contract.mjs.
-import { say } from './note.mjs';
+import { say, watchNotes } from './note.mjs';
 import { fetchEarly, loadGame } from './loader.mjs';
 import { checkForNewBuild, takeUpNewBuild, keepForOffline } from './offline.mjs';
 import { layOut } from './layout.mjs';
@@ -46,6 +46,7 @@ async function start(context, updateCheck) {
     });
     watchSound(canvas);
     watchStatus();
+    watchNotes(canvas);
 
     window.Module = {
         canvas,

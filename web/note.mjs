@@ -1,6 +1,9 @@
 // What the page says to the player, in one of two places: a line over the
 // top of the play area that does not stop play and can be closed (note), or
-// a message that covers the game (say). Every module says things through these.
+// a message that covers the game (say). Every module says things through
+// these, and so does the game (watchNotes).
+import { NOTE } from './contract.mjs';
+
 const loading = document.getElementById('loading');
 const message = document.getElementById('message');
 const messageText = document.getElementById('message-text');
@@ -33,4 +36,10 @@ export function say(text, again) {
     } : null;
     message.hidden = false;
     if (again) tryAgain.focus();
+}
+
+// The game's own lines for the player (c with no garden kept) go to the
+// notice line.
+export function watchNotes(canvas) {
+    canvas.addEventListener(NOTE, (event) => note(event.detail));
 }

@@ -150,7 +150,15 @@ TEST_F(GameWithGardens, CBringsBackTheLastGardenAsItWasAndItGrowsOn) {
 TEST_F(GameWithGardens, CWithoutAGardenAndOtherKeysLeaveTheTitlePage) {
     startGame();
     for (unsigned char key : {'c', 'C', 'x'}) {
+        testing::internal::CaptureStdout();
         onKeyboard(key, 400, 400);
+        onKeyboardUp(key, 400, 400);
+        // Only c says that there is nothing to continue.
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  key == 'c' ? "\nThere is no garden to continue yet: press Enter, or click, to "
+                               "start a new plant."
+                             : "")
+            << key;
         EXPECT_EQ(gScreen, Title) << key;
     }
     EXPECT_TRUE(aNewPlant());

@@ -138,4 +138,23 @@ TEST_F(GameCutAndUndo, UndoneWhileItFallsTheBranchStopsFalling) {
     EXPECT_EQ(belowRoot(), 0);
 }
 
+// By keys alone: Home rings the root, Delete cuts above it and the branch
+// falls away; u brings it back.
+TEST_F(GameCutAndUndo, HomeAndDeleteCutAtTheRootAndUBringsItBack) {
+    const int standing = aboveRoot();
+    onSpecial(GLUT_KEY_HOME, 0, 0);
+    onSpecialUp(GLUT_KEY_HOME, 0, 0);
+    onKeyboard(127, 0, 0);
+    onKeyboardUp(127, 0, 0);
+    ASSERT_TRUE(root->children.empty());
+    frames(500);
+    EXPECT_GT(belowRoot(), 0) << "the branch does not fall";
+    frames(1000);
+    EXPECT_EQ(aboveRoot(), 0);
+    onKeyboard('u', 0, 0);
+    onKeyboardUp('u', 0, 0);
+    frames(20);
+    EXPECT_NEAR(aboveRoot(), standing, standing / 10);
+}
+
 }  // namespace

@@ -101,15 +101,36 @@ TEST_F(CutSnips, ADragThatCutsStemAfterStemSnipsOnceIn80Milliseconds) {
 
 TEST_F(CutSnips, MSilencesTheSnipWithTheMusic) {
     onKeyboard('m', 0, 0);
+    onKeyboardUp('m', 0, 0);
     dragOver(-9, -9);
     gNow += 200;
     dragOver(0, 0);
     EXPECT_EQ(snips(), 0);
     onKeyboard('m', 0, 0);
+    onKeyboardUp('m', 0, 0);
     gNow += 200;
     dragOver(9, 9);
     EXPECT_EQ(snips(), 1);
     EXPECT_EQ(FallingBranches::instance().stalkCount(), 3u);  // muted, the branches still fell
+}
+
+// A cut by key snips and falls as a right drag's does; at a stem with
+// nothing below, nothing snips.
+TEST_F(CutSnips, ACutByKeySnipsAndItsBranchFalls) {
+    onPassiveMotion(windowX(0), windowY(5.8f));
+    onKeyboard('x', 0, 0);
+    onKeyboardUp('x', 0, 0);
+    EXPECT_EQ(snips(), 1);
+    EXPECT_EQ(FallingBranches::instance().stalkCount(), 1u);
+    gNow += 200;
+    onKeyboard(127, 0, 0);  // Delete, at the same stem: nothing left to cut
+    onKeyboardUp(127, 0, 0);
+    EXPECT_EQ(snips(), 1);
+    onSpecial(GLUT_KEY_HOME, 0, 0);
+    onKeyboard(127, 0, 0);
+    EXPECT_EQ(snips(), 2);
+    EXPECT_EQ(FallingBranches::instance().stalkCount(),
+              1u + 19u + 18u);  // the stems and their twigs
 }
 
 }  // namespace

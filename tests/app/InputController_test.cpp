@@ -48,7 +48,7 @@ class InputTest : public ::testing::Test {
 };
 
 struct Event {
-    enum Kind { Mouse, Motion, Passive, Key } kind;
+    enum Kind { Mouse, Motion, Passive, Key, KeyUp, Special } kind;
     int a;  // button, x or key
     int b;  // state or y
 };
@@ -79,6 +79,12 @@ void send(const Event& e) {
             break;
         case Event::Key:
             onKeyboard(static_cast<unsigned char>(e.a), e.b, e.b);
+            break;
+        case Event::KeyUp:
+            onKeyboardUp(static_cast<unsigned char>(e.a), e.b, e.b);
+            break;
+        case Event::Special:
+            onSpecial(e.a, e.b, e.b);
             break;
     }
 }
@@ -196,12 +202,57 @@ TEST_F(InputTest, EventsTurnPagesAndActOnTheNearestStem) {
          None,
          3,
          0},
-        {"keys turn no page",
+        {"keys other than Enter and Space turn no page",
          Title,
-         {{Event::Key, 'w', 0}, {Event::Key, ' ', 0}},
+         {{Event::Key, 'w', 0},
+          {Event::Key, 'a', 0},
+          {Event::Key, 'b', 0},
+          {Event::Key, 9, 0},
+          {Event::Special, GLUT_KEY_DOWN, 0}},
          Title,
          {},
          None,
+         3,
+         0},
+        {"Enter turns the title page", Title, {{Event::Key, 13, 0}}, Instructions, {}, None, 3, 0},
+        {"Space turns the instructions page and no more",
+         Instructions,
+         {{Event::Key, ' ', 0}, {Event::KeyUp, ' ', 0}, {Event::Key, ' ', 0}},
+         Playing,
+         {},
+         None,
+         3,
+         0},
+        {"Enter held down turns one page",
+         Title,
+         {{Event::Key, 13, 0}, {Event::Key, 13, 0}, {Event::Key, 13, 0}},
+         Instructions,
+         {},
+         None,
+         3,
+         0},
+        {"Enter pressed again turns the next",
+         Title,
+         {{Event::Key, 13, 0}, {Event::KeyUp, 13, 0}, {Event::Key, 13, 0}},
+         Playing,
+         {},
+         None,
+         3,
+         0},
+        {"Enter held from the instructions page buds nothing",
+         Instructions,
+         {move(kOverTall), {Event::Key, 13, 0}, {Event::Key, 13, 0}},
+         Playing,
+         {},
+         Tall,
+         3,
+         0},
+        {"Enter buds the ringed stem",
+         Playing,
+         {move(kOverSide), {Event::Key, 13, 0}},
+         Playing,
+         {Side},
+         Side,
          3,
          0},
     };
@@ -440,9 +491,10 @@ TEST_F(InputTest, MMutesAndUnmutesOnEveryScreen) {
         onKeyboard('m', 0, 0);
         EXPECT_TRUE(sound.isMuted()) << "screen " << screen;
         onKeyboard('M', 0, 0);
-        onKeyIgnored('m', 0, 0);  // the key's release
+        onKeyboardUp('m', 0, 0);  // the key's release
         EXPECT_TRUE(sound.isMuted()) << "screen " << screen;
         onKeyboard('m', 0, 0);
+        onKeyboardUp('m', 0, 0);
         EXPECT_FALSE(sound.isMuted()) << "screen " << screen;
         EXPECT_EQ(gScreen, screen);
     }
@@ -460,8 +512,8 @@ TEST_F(InputTest, OnlyLowerCaseWAndSZoom) {
             Camera::instance() = Camera();
             gScreen = screen;
             onKeyboard(c.key, 400, 400);
-            onKeyIgnored(c.key, 400, 400);
-            onKeyIgnored(static_cast<int>(GLUT_KEY_UP), 400, 400);
+            onKeyboardUp(c.key, 400, 400);
+            onSpecialUp(GLUT_KEY_UP, 400, 400);
             EXPECT_DOUBLE_EQ(Camera::instance().offsetZ, c.offsetZ);
             EXPECT_EQ(gScreen, screen);
         }
@@ -507,6 +559,280 @@ TEST_F(InputTest, InstructionsFollowWhatWasLastPressedWith) {
         EXPECT_EQ(WorldImages::instance().touchWords, step.touchWords);
     }
     WorldImages::instance().touchWords = false;
+}
+
+// The keyboard's ring. From the three tips (root (0, 1.3), side (4, 1.3),
+// tall (0, 5.3)) an arrow takes it to the nearest tip within 45 degrees of
+// its direction, and stays where no tip lies that way; Home takes it to the
+// root; with no ring, the stem nearest the middle of the view takes it.
+TEST_F(InputTest, ArrowsAndHomeMoveTheRingFromStemToStem) {
+    enum { None = -1, Root = 0, Side = 1, Tall = 2 };
+    struct Case {
+        int from;
+        int key;
+        int to;
+    };
+    const Case cases[] = {
+        {Root, GLUT_KEY_RIGHT, Side}, {Root, GLUT_KEY_UP, Tall},   {Root, GLUT_KEY_LEFT, Root},
+        {Root, GLUT_KEY_DOWN, Root},  {Side, GLUT_KEY_LEFT, Root}, {Side, GLUT_KEY_UP, Tall},
+        {Side, GLUT_KEY_RIGHT, Side}, {Tall, GLUT_KEY_DOWN, Root}, {Tall, GLUT_KEY_RIGHT, Side},
+        {Tall, GLUT_KEY_LEFT, Tall},  {Side, GLUT_KEY_HOME, Root}, {Tall, GLUT_KEY_HOME, Root},
+        {None, GLUT_KEY_DOWN, Tall},  {None, GLUT_KEY_HOME, Root},
+    };
+    Stem* const stems[] = {root, side, tall};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "from " << c.from << ", key " << c.key);
+        InputController::instance() = InputController();
+        Camera::instance() = Camera();
+        gPlant.hovered = c.from == None ? nullptr : stems[c.from];
+        onSpecial(c.key, 0, 0);
+        onSpecialUp(c.key, 0, 0);
+        EXPECT_EQ(gPlant.hovered, stems[c.to]);
+    }
+    // Only on the playing screen, where the ring shows.
+    for (int screen : {Title, Instructions}) {
+        gScreen = screen;
+        gPlant.hovered = root;
+        onSpecial(GLUT_KEY_RIGHT, 0, 0);
+        onSpecialUp(GLUT_KEY_RIGHT, 0, 0);
+        EXPECT_EQ(gPlant.hovered, root) << "screen " << screen;
+    }
+}
+
+// When the pointer moves again, its ring takes over from the keys'; a key
+// moves the ring on from wherever the pointer left it.
+TEST_F(InputTest, ThePointerAndTheKeysTakeTurnsWithTheRing) {
+    // The view as play begins, centred on (0, 10): the side's tip, (4, 1.3),
+    // at window (560, 748).
+    Camera::instance().scroll(0);
+    const int overSide[2] = {560, 748};
+    const int leftOfRoot[2] = {0, 748};  // in the left band
+    onSpecial(GLUT_KEY_HOME, 0, 0);
+    EXPECT_EQ(gPlant.hovered, root);
+    send(move(overSide));
+    EXPECT_EQ(gPlant.hovered, side);
+    onSpecial(GLUT_KEY_UP, 0, 0);
+    EXPECT_EQ(gPlant.hovered, tall);
+    // A pointer resting in an edge band scrolls no more once a key moved the
+    // ring, which would leave the view.
+    send(move(leftOfRoot));
+    EXPECT_EQ(gPlant.hovered, root);
+    ASSERT_GT(Camera::instance().scrollVelocityX, 0);
+    onSpecial(GLUT_KEY_RIGHT, 0, 0);
+    EXPECT_EQ(gPlant.hovered, side);
+    EXPECT_EQ(Camera::instance().scrollVelocityX, 0);
+}
+
+// A branch reaching far to the right from the tall stem's tip: the ring
+// walks along it, one stem a press, and the view follows so that the ringed
+// tip stays clear of the window's edges; a step that stays in view leaves the
+// view where it was.
+TEST_F(InputTest, TheViewFollowsTheRingAcrossTheWorld) {
+    Stem* stem = tall;
+    std::vector<Stem*> branch{tall};
+    for (int i = 0; i < 4; ++i) {
+        stem = makeChild(stem, 0, 3);  // tips 2.4 apart, at y = 5.3
+        branch.push_back(stem);
+    }
+    gPlant.addRoot(makeStem(nullptr, -15, 30, 90, 1));  // a root of its own, up in a corner
+    Camera& camera = Camera::instance();
+    camera.move(0, 0, 4);  // half extent 6, centre (0, 6) once held inside the world
+    camera.scroll(0);
+    onSpecial(GLUT_KEY_HOME, 0, 0);
+    onSpecial(GLUT_KEY_UP, 0, 0);
+    onSpecial(GLUT_KEY_RIGHT, 0, 0);
+    EXPECT_EQ(gPlant.hovered, branch[1]);
+    EXPECT_EQ(camera.offsetX, 0) << "the first tip along the branch was in view";
+    EXPECT_EQ(camera.offsetY, -6);
+    for (std::size_t i = 2; i < branch.size(); ++i) {
+        onSpecial(GLUT_KEY_RIGHT, 0, 0);  // held: each repeat a step
+        ASSERT_EQ(gPlant.hovered, branch[i]) << "step " << i;
+        const double h = camera.halfExtent();
+        const double tipX = branch[i]->x + branch[i]->tipOffsetX();
+        const double tipY = branch[i]->y + branch[i]->tipOffsetY();
+        EXPECT_NEAR(tipX + camera.offsetX, 0.75 * h, 1e-4) << "step " << i;
+        EXPECT_LE(std::fabs(tipY + camera.offsetY), 0.75 * h) << "step " << i;
+    }
+    // Up from the tall stem to the root in the world's corner: the view goes
+    // there as far as the world's edges let it, the tip on screen.
+    const Stem* corner = gPlant.roots[1];
+    gPlant.hovered = tall;
+    onSpecial(GLUT_KEY_UP, 0, 0);
+    ASSERT_EQ(gPlant.hovered, corner);
+    const double h = camera.halfExtent();
+    EXPECT_LE(std::fabs(corner->x + corner->tipOffsetX() + camera.offsetX), h);
+    EXPECT_LE(std::fabs(corner->y + corner->tipOffsetY() + camera.offsetY), h);
+    EXPECT_NEAR(-camera.offsetX - h, -16, 1e-4);
+    EXPECT_NEAR(-camera.offsetY + h, 32, 1e-4);
+}
+
+// Enter or b buds the ringed stem; Delete or x (Delete as either target's
+// GLUT reports it) cuts everything below it, one cut that u puts back. With
+// no ring shown, the first press only shows where the next one acts.
+TEST_F(InputTest, TheKeysBudAndCutAtTheRing) {
+    Stem* twig = makeChild(tall, 45, 1);
+    const std::vector<Stem*> whole = preorder(gPlant.roots);
+    struct Key {
+        const char* name;
+        int key;
+        bool special;
+    };
+    const Key buds[] = {{"Enter", 13, false}, {"b", 'b', false}};
+    const Key cuts[] = {
+        {"Delete", 127, false}, {"the browser's Delete", 111, true}, {"x", 'x', false}};
+    auto hit = [](const Key& k) {
+        if (k.special) {
+            onSpecial(k.key, 0, 0);
+            onSpecialUp(k.key, 0, 0);
+        } else {
+            onKeyboard(static_cast<unsigned char>(k.key), 0, 0);
+            onKeyboardUp(static_cast<unsigned char>(k.key), 0, 0);
+        }
+    };
+    auto undo = [] {
+        onKeyboard('u', 0, 0);
+        onKeyboardUp('u', 0, 0);
+    };
+    for (const Key& k : buds) {
+        SCOPED_TRACE(k.name);
+        side->state = Grown;
+        gPlant.hovered = side;
+        const unsigned long changes = gPlant.changes;
+        hit(k);
+        EXPECT_EQ(side->state, Budding);
+        EXPECT_EQ(side->extraShoots, 1);
+        EXPECT_EQ(gPlant.changes, changes + 1);
+        EXPECT_EQ(gPlant.hovered, side);
+    }
+    for (const Key& k : cuts) {
+        SCOPED_TRACE(k.name);
+        gPlant.hovered = root;
+        hit(k);
+        EXPECT_EQ(preorder(gPlant.roots), std::vector<Stem*>{root});
+        EXPECT_EQ(gPlant.hovered, root) << "the ring stays where it cut";
+        EXPECT_EQ(gPlant.cutHistory().gestureCount(), 1u);
+        undo();
+        EXPECT_EQ(preorder(gPlant.roots), whole);
+        EXPECT_TRUE(treeInvariantsHold(gPlant));
+        EXPECT_FALSE(gPlant.canUndo());
+    }
+    // A cut by key in the middle of a right drag is a gesture of its own:
+    // the drag cut the twig, the key everything else.
+    for (const Event& e : {move(kOverTall), press(2), drag(kOverTall)}) {
+        send(e);
+    }
+    ASSERT_TRUE(tall->children.empty());
+    gPlant.hovered = root;
+    hit(cuts[2]);
+    send(release(2));
+    EXPECT_EQ(gPlant.cutHistory().gestureCount(), 2u);
+    undo();
+    EXPECT_EQ(preorder(gPlant.roots), (std::vector<Stem*>{root, side, tall}));
+    undo();
+    EXPECT_EQ(preorder(gPlant.roots), whole);
+    EXPECT_EQ(twig->parent, tall);
+
+    // No ring: the first press rings the stem nearest the middle of the view
+    // (0, 5), the tall one, and the second acts on it.
+    Camera::instance() = Camera();
+    gPlant.hovered = nullptr;
+    hit(buds[0]);
+    EXPECT_EQ(gPlant.hovered, tall);
+    EXPECT_EQ(tall->state, Grown);
+    hit(buds[0]);
+    EXPECT_EQ(tall->state, Budding);
+    Camera::instance() = Camera();
+    gPlant.hovered = nullptr;
+    hit(cuts[0]);
+    EXPECT_EQ(gPlant.hovered, tall);
+    EXPECT_EQ(tall->children.size(), 1u);
+    hit(cuts[0]);
+    EXPECT_TRUE(tall->children.empty());
+    // And nothing of it on the pages.
+    gScreen = Title;
+    gPlant.hovered = root;
+    hit(cuts[2]);
+    hit(buds[1]);
+    EXPECT_EQ(root->children.size(), 2u);
+    EXPECT_EQ(root->state, Grown);
+}
+
+// A key held down repeats its press without a release between: what makes
+// sense held is done again on every repeat, what does not is done once.
+TEST_F(InputTest, AHeldKeyRepeatsWhatMakesSenseHeld) {
+    SoundSystem& sound = SoundSystem::instance();
+    sound.setMuted(false);
+    Camera& camera = Camera::instance();
+    const double z = camera.offsetZ;
+    for (int i = 0; i < 3; ++i) {
+        onKeyboard('w', 0, 0);
+    }
+    onKeyboardUp('w', 0, 0);
+    EXPECT_DOUBLE_EQ(camera.offsetZ, z - 1.5) << "w held for two repeats";
+    for (int i = 0; i < 3; ++i) {
+        onKeyboard('m', 0, 0);
+    }
+    EXPECT_TRUE(sound.isMuted()) << "m held mutes once";
+    onKeyboardUp('M', 0, 0);  // let go after Shift: still its release
+    onKeyboard('m', 0, 0);
+    EXPECT_FALSE(sound.isMuted());
+    onKeyboardUp('m', 0, 0);
+
+    // The Right arrow held runs the ring along a row of stems.
+    std::vector<Stem*> row{root};
+    for (int i = 0; i < 4; ++i) {
+        row.push_back(makeChild(row.back(), 0, 1));
+    }
+    gPlant.hovered = root;
+    onSpecial(GLUT_KEY_RIGHT, 0, 0);
+    onSpecial(GLUT_KEY_RIGHT, 0, 0);
+    onSpecial(GLUT_KEY_RIGHT, 0, 0);
+    EXPECT_EQ(gPlant.hovered, row[3]);
+    onSpecialUp(GLUT_KEY_RIGHT, 0, 0);
+    // b held buds on every repeat, as a held left button does.
+    for (int i = 0; i < 2; ++i) {
+        row[3]->state = Grown;
+        onKeyboard('b', 0, 0);
+        EXPECT_EQ(row[3]->state, Budding) << "press or repeat " << i;
+    }
+}
+
+// The keys the page keeps from the browser: the game's own, and no key that
+// the browser or its player needs.
+TEST(InputKeys, TheGameTakesItsOwnKeysAndLeavesTheBrowsersAlone) {
+    const int taken[] = {'w', 's', 'm', 'u', 'p', 'c', 'b', 'x', 13, ' ', 127, 26};
+    const int takenSpecial[] = {GLUT_KEY_LEFT, GLUT_KEY_UP,   GLUT_KEY_RIGHT,
+                                GLUT_KEY_DOWN, GLUT_KEY_HOME, 111};
+    for (int key : taken) {
+        EXPECT_TRUE(InputController::takesKey(key, false)) << "key " << key;
+    }
+    for (int key : takenSpecial) {
+        EXPECT_TRUE(InputController::takesKey(key, true)) << "special key " << key;
+    }
+    // Tab, Backspace, Escape, letters the game has no use for, upper case
+    // and digits; F1 to F12, Page Up and Down, End, Insert, Backspace as
+    // Emscripten's GLUT codes it, Shift, Ctrl and Alt.
+    const int left[] = {9, 8, 27, 'a', 'l', 'r', 'z', 'W', 'U', '1', '/'};
+    for (int key : left) {
+        EXPECT_FALSE(InputController::takesKey(key, false)) << "key " << key;
+    }
+    for (int key = GLUT_KEY_F1; key <= GLUT_KEY_F12; ++key) {
+        EXPECT_FALSE(InputController::takesKey(key, true)) << "F" << key;
+    }
+    const int leftSpecial[] = {GLUT_KEY_PAGE_UP,
+                               GLUT_KEY_PAGE_DOWN,
+                               GLUT_KEY_END,
+                               GLUT_KEY_INSERT,
+                               120,
+                               112,
+                               113,
+                               114,
+                               115,
+                               116,
+                               117};
+    for (int key : leftSpecial) {
+        EXPECT_FALSE(InputController::takesKey(key, true)) << "special key " << key;
+    }
 }
 
 }  // namespace

@@ -546,13 +546,13 @@ namespace {
 TEST(PhotoKey, PTakesAPhotoWhilePlayingOnly) {
     for (const int screen : {Title, Instructions}) {
         gScreen = screen;
-        InputController::instance().keyboard('p', 0, 0);
+        InputController::instance().pressKey('p');
         EXPECT_FALSE(Photo::instance().isRequested()) << "on screen " << screen;
     }
     gScreen = Playing;
-    InputController::instance().keyboard('P', 0, 0);
+    InputController::instance().pressKey('P');
     EXPECT_FALSE(Photo::instance().isRequested());
-    InputController::instance().keyboard('p', 0, 0);
+    InputController::instance().pressKey('p');
     EXPECT_TRUE(Photo::instance().isRequested());
 }
 

@@ -4,11 +4,12 @@
 # the two pages, the plant growing, budding and being cut, the selector ring,
 # zoom, edge scrolling, the fixed window size, a photo saved with p and one
 # that cannot be, the middle button's pan, m, the music, a cut's snip in the
-# captured sound, its branch falling away and u putting it back, the five ways the
-# game is ended (its window closed, SIGINT, SIGTERM, SIGHUP, its X server
-# gone), and the garden kept between runs: closed, started again and
-# continued with c, the plant is on screen as it was; a click starts a new
-# garden beside it.
+# captured sound, its branch falling away and u putting it back, the whole
+# game by keys alone (pages, a held Enter, buds, a cut and its undo),
+# --reduced-motion's still edge bands, the five ways the game is ended (its
+# window closed, SIGINT, SIGTERM, SIGHUP, its X server gone), and the garden
+# kept between runs: closed, started again and continued with c, the plant is
+# on screen as it was; a click starts a new garden beside it.
 #
 # The game runs from a folder holding the project's res/ with one change: a
 # plain backdrop with a frame of another colour along its border, so that
@@ -244,10 +245,10 @@ holds "$root_x > -0.1 && $root_x < 0.1 && $root_bottom > 3.6 && $root_bottom < 3
     fail "the root is not at (0, 3.75)"
 
 # ---------------------------------------------------------------------------
-behaviour "after a cut, wheel steps and keys other than w and s change nothing"
+behaviour "after a cut, wheel steps and keys the game does not use change nothing"
 # The movement after them shows the ring, so once it shows, the wheel steps
 # and keys before it have been handled.
-xdotool mouseup 3 click 4 click 5 click 4 key W S a Up Left space mousemove --window "$wid" 400 600
+xdotool mouseup 3 click 4 click 5 click 4 key W S a F5 Escape space mousemove --window "$wid" 400 600
 differs_from() {
     shot "$1"
     measure d diff "$keep/$1.ppm" "$keep/$2.ppm"
@@ -778,6 +779,124 @@ for name in $garden_names; do
 done
 
 # ---------------------------------------------------------------------------
+# The keys alone, with the pointer away from the window, so that only the
+# keys move the ring. A root with nothing above it never buds by itself:
+# what grows from it after a cut grew by a key.
+behaviour "by keys alone: Enter held down turns the title page and no more; Enter again starts play"
+xdotool mousemove 1270 1010
+start_game keys "$keep/play" SDL_AUDIODRIVER=dummy
+find_window
+wait_for_start_up
+poll "the window does not show the title image" shows_page keys-title titlescreen
+# Held through the server's keyboard, which repeats it, for over a second.
+xdotool windowfocus --sync "$wid" 2>/dev/null
+xdotool keydown Return
+sleep 1.5
+xdotool keyup Return
+poll "Enter did not turn to the instructions page" shows_page keys-instructions instructions
+sleep 0.5 # the instructions page must stay: there is nothing to wait for
+shows_page keys-instructions instructions || fail "the held Enter turned on past the instructions: $seen"
+press_keys Return
+poll "Enter did not start play" shows_backdrop
+
+behaviour "by keys alone: Home and Enter bud the root"
+keys_root_grows() {
+    shot keys-growing
+    plant_box keys-growing
+    seen="plant pixels $a_count in ($a_left, $a_top)-($a_right, $a_bottom)"
+    [ $((a_bottom - a_top)) -ge 18 ]
+}
+poll "the root did not grow" keys_root_grows
+keys_branched() {
+    press_keys Home Return
+    shot keys-branched
+    plant_box keys-branched
+    seen="plant pixels $a_count in ($a_left, $a_top)-($a_right, $a_bottom)"
+    [ $((a_right - a_left)) -gt 8 ] && [ "$a_bottom" -ge 647 ] && [ "$a_bottom" -le 651 ]
+}
+poll "the root did not branch under Home and Enter" keys_branched
+
+# The ring stays on the root after the cut: a ring twice the root's width
+# around its tip, a few pixels across.
+keys_root_alone() {
+    shot "$1"
+    plant_box "$1"
+    seen="plant pixels $a_count in ($a_left, $a_top)-($a_right, $a_bottom)"
+    [ "$a_count" -gt 0 ] && [ $((a_right - a_left)) -le 10 ] && [ "$a_bottom" -ge 647 ] &&
+        [ "$a_bottom" -le 651 ] && [ $((a_bottom - a_top)) -le 52 ]
+}
+keys_settled() {
+    cp "$keep/$1.ppm" "$keep/$1-before.ppm" 2>/dev/null
+    keys_root_alone "$1" || return 1
+    measure d diff "$keep/$1.ppm" "$keep/$1-before.ppm"
+    seen+="; $d_count pixels differ from the shot before"
+    [ "$d_count" -eq 0 ]
+}
+behaviour "by keys alone: Home and Delete cut at the root, and the root stands alone and still"
+press_keys Home Delete
+poll "more than the root is left, or it does not stand still" keys_settled keys-cut
+keys_root_top=$a_top
+
+behaviour "by keys alone: Enter buds the lone root, and Up with Enter buds on above it"
+keys_above_root() {
+    shot "$1"
+    measure a dark "$keep/$1.ppm" 3 3 797 "$((keys_root_top - 4))"
+    seen="$a_count plant pixels above the root"
+    [ "$a_count" -ge 30 ]
+}
+press_keys Return
+poll "Enter did not bud the lone root" keys_above_root keys-budded
+keys_taller() {
+    press_keys Up Return
+    shot keys-taller
+    plant_box keys-taller
+    seen="plant pixels $a_count in ($a_left, $a_top)-($a_right, $a_bottom)"
+    [ $((a_bottom - a_top)) -ge 120 ]
+}
+poll "Up and Enter did not grow the plant upwards" keys_taller
+
+behaviour "by keys alone: Home and Delete cut it back to the root, and u puts the cut back"
+shot keys-before-cut
+press_keys Home Delete
+poll "more than the root is left, or it does not stand still" keys_settled keys-cut-again
+press_keys u
+keys_restored() {
+    shot keys-undone
+    measure k kept "$keep/keys-before-cut.ppm" "$keep/keys-undone.ppm"
+    seen="of the $k_count plant pixels before the cut, $k_kept ($k_share) are plant again"
+    holds "$k_share >= 0.5"
+}
+poll "u did not put the cut back" keys_restored
+echo "$seen"
+kill -TERM "$pid"
+deadline=5 wait_for_exit "SIGTERM"
+
+# The base of the plant on screen, where the root stands: its columns.
+base_centred() {
+    shot "$1"
+    measure b dark "$keep/$1.ppm" 300 636 500 652
+    seen="dark pixels at the root's base in columns $b_left-$b_right"
+    [ "$b_count" -gt 0 ] && centred_on_root "$b_left" "$b_right"
+}
+behaviour "with --reduced-motion, the pointer resting in the left edge band does not scroll the view"
+start_game calm "$keep/play" SDL_AUDIODRIVER=dummy -- --reduced-motion
+find_window
+wait_for_start_up
+poll "the window does not show the title image" shows_page calm-title titlescreen
+press_keys Return
+poll "Enter did not turn to the instructions page" shows_page calm-instructions instructions
+press_keys space
+poll "Space did not start play" shows_backdrop
+poll "no plant at the root's place" base_centred calm-start
+xdotool mousemove --window "$wid" 2 400
+for _ in 1 2 3 4 5; do
+    sleep 0.2 # the view must stay put: there is nothing to wait for
+    base_centred calm-band || fail "the view scrolled: $seen"
+done
+kill -TERM "$pid"
+deadline=5 wait_for_exit "SIGTERM"
+
+# ---------------------------------------------------------------------------
 behaviour "the X server going away (a logout) saves the garden as closing the window does"
 main_display=$DISPLAY
 main_xvfb=$xvfb
@@ -1023,4 +1142,4 @@ for signal in INT TERM HUP; do
     [ ! -e "$keep/sig$signal.data" ] || fail "a garden was saved though none was begun"
 done
 
-pass "played for $played_s s: pages, growth, buds, cuts, ring, zoom, edge scrolling, window size, photos, the middle drag, music, mute, five ways to end, the garden kept, and a cut's snip, fall and undo"
+pass "played for $played_s s: pages, growth, buds, cuts, ring, zoom, edge scrolling, window size, photos, the middle drag, music, mute, five ways to end, the garden kept, a cut's snip, fall and undo, the keys alone and reduced motion"

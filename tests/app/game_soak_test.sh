@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The game played at random for a while, as a restless player would: clicks,
-# drags with each button, the zoom keys, wheel steps and other keys, and the
-# pointer in and out of the scrolling bands. It must not crash, it must keep
-# redrawing, and its resident memory must stay in proportion to the plant.
+# drags with each button, the zoom keys, the keys' own play (the ring moved,
+# buds, cuts and undos), wheel steps and other keys, and the pointer in and out
+# of the scrolling bands. It must not crash, it must keep redrawing, and its
+# resident memory must stay in proportion to the plant.
 # The same seed plays the same sequence of input.
 #
 # Usage: game_soak_test.sh path/to/vizidev path/to/screen_probe KEEP_DIR SECONDS [SEED]
@@ -148,8 +149,12 @@ act() {
         xdotool mousemove --window "$wid" "$x" "$y"
     elif [ "$roll" -lt 94 ]; then
         xdotool click "$((4 + $(pick 2)))"
+    elif [ "$roll" -lt 97 ]; then
+        # The keys' own play: the ring moved, a bud, a cut and its undo.
+        xdotool key --window "$wid" \
+            "$(echo Left Right Up Down Home Return b x Delete u | cut -d' ' -f$((1 + $(pick 10))))"
     else
-        xdotool key --window "$wid" "$(echo a W S space Left Up F1 Escape | cut -d' ' -f$((1 + $(pick 8))))"
+        xdotool key --window "$wid" "$(echo a W S space F1 Escape | cut -d' ' -f$((1 + $(pick 6))))"
     fi
     exec 2>&3 3>&-
 }

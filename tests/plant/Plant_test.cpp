@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "plant/Stem.h"
@@ -200,6 +201,86 @@ TEST_F(PlantTest, DragBudsCutsOrMarksTheNearestStem) {
             preorder(plant.roots).size(),
             c.effect == Cuts ? 3u : 5u + (c.effect == Buds ? branch->children.size() - 1 : 0u));
     }
+}
+
+// The keyboard's ring, from tip to tip. Roots standing straight up, each
+// 1.25 long, so that its tip is 1 above its base: tips at
+//   O (0, 0)      A (3, 0)      B (2, 1.9)    C (1, 1.1)
+//   D (0, 4)      E (-2, -2)    F (-3, 0)     Z (0, 0), a stem of no length
+// B lies 43.5 degrees above the right, C 47.7 (and 42.3 right of up), E
+// exactly 45 from the left and from down. A tip as near as another, in the
+// same place as O, is Z, which comes after O in pre-order.
+TEST_F(PlantTest, AnArrowTakesTheRingToTheNearestTipWithin45DegreesThatWay) {
+    enum { O, A, B, C, D, E, F, Z, None };
+    const float tips[][2] = {{0, 0}, {3, 0}, {2, 1.9f}, {1, 1.1f}, {0, 4}, {-2, -2}, {-3, 0}};
+    std::vector<Stem*> stems;
+    for (const auto& tip : tips) {
+        stems.push_back(addRoot(tip[0], tip[1] - 1, 90, 1.25f));
+    }
+    stems.push_back(addRoot(0, 0, 90, 0));
+    struct Case {
+        int from;
+        float dirX, dirY;
+        int to;
+    };
+    const Case cases[] = {
+        {O, 1, 0, B},  {O, 0, 1, C},  {O, -1, 0, E}, {O, 0, -1, E},   {A, -1, 0, C},
+        {A, 0, 1, B},  {D, 0, -1, B}, {F, 1, 0, O},  {E, 0, 1, F},    {E, 1, 0, O},
+        {B, -1, 0, C}, {Z, 1, 0, B},  {O, 3, 0, B},  {D, 0, 1, None}, {O, 0, 0, None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "from " << c.from << " towards (" << c.dirX << ", " << c.dirY << ")");
+        EXPECT_EQ(plant.stemToward(*stems[c.from], c.dirX, c.dirY),
+                  c.to == None ? nullptr : stems[c.to]);
+    }
+}
+
+TEST_F(PlantTest, OfTwoTipsAsNearTheArrowTakesTheFirstInPreorder) {
+    Stem* from = addRoot(0, 0, 90, 1.25f);   // tip (0, 1)
+    Stem* left = addRoot(-1, 1, 90, 1.25f);  // tip (-1, 2)
+    Stem* right = addRoot(1, 1, 90, 1.25f);  // tip (1, 2)
+    EXPECT_EQ(plant.stemToward(*from, 0, 1), left);
+    std::swap(plant.roots[1], plant.roots[2]);
+    EXPECT_EQ(plant.stemToward(*from, 0, 1), right);
+}
+
+// The keyboard's bud and cut act on the stem given, as a left press and a
+// right drag act on the nearest; each cut is a gesture of its own.
+TEST_F(PlantTest, AKeyboardCutIsAGestureOfItsOwn) {
+    Stem* root = addRoot(0, 3.75f);
+    Stem* branch = makeChild(root, 90, 2);
+    Stem* twig = makeChild(branch, 60, 1);
+    Stem* other = makeChild(root, 0, 3);
+    const unsigned long changes = plant.changes;
+    plant.budStem(*other);
+    EXPECT_EQ(other->state, Budding);
+    EXPECT_EQ(other->extraShoots, 1);
+    EXPECT_EQ(plant.changes, changes + 1);
+
+    // A right drag's gesture is open: the key's cut does not join it, and a
+    // cut after the key's starts another.
+    plant.drag(twig->x + twig->tipOffsetX(), twig->y + twig->tipOffsetY(), false, true);
+    ASSERT_EQ(plant.cutHistory().gestureCount(), 0u) << "the twig had nothing below";
+    const CutHistory::Cut* cut = plant.cutBelow(*branch);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->parent, branch);
+    EXPECT_EQ(cut->branches, std::vector<Stem*>{twig});
+    EXPECT_EQ(plant.cutHistory().gestureCount(), 1u);
+    EXPECT_EQ(plant.changes, changes + 3);
+    plant.drag(0, 3.75f + 0.8f, false, true);
+    EXPECT_EQ(plant.cutHistory().gestureCount(), 2u);
+    EXPECT_EQ(preorder(plant.roots), std::vector<Stem*>{root});
+    // Nothing below: no cut, no change, nothing to undo for it.
+    const unsigned long before = plant.changes;
+    EXPECT_EQ(plant.cutBelow(*root), nullptr);
+    EXPECT_EQ(plant.changes, before);
+    EXPECT_EQ(plant.cutHistory().gestureCount(), 2u);
+    plant.undoCut();
+    EXPECT_EQ(preorder(plant.roots), (std::vector<Stem*>{root, branch, other}));
+    plant.undoCut();
+    EXPECT_EQ(preorder(plant.roots), (std::vector<Stem*>{root, branch, twig, other}));
+    EXPECT_TRUE(treeInvariantsHold(plant));
 }
 
 TEST_F(PlantTest, ARightDragAtTheRootLeavesTheRootAlone) {

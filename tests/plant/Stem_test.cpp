@@ -110,6 +110,31 @@ TEST_F(StemTest, SwaysFasterWithDepthUpToSixteen) {
     }
 }
 
+// Reduced motion: stems stand at their own heading, and go on growing; the
+// sway comes back where it would have been.
+TEST_F(StemTest, AStilledSwayLeavesTheGrowthAsItWas) {
+    // Growing for 0.495 s: still growing after the 20 frames.
+    Stem still(0.99f);
+    Stem swaying(0.99f);
+    for (Stem* stem : {&still, &swaying}) {
+        stem->attach(nullptr, 4);
+    }
+    for (int frame = 0; frame < 20; ++frame) {
+        setSwayStilled(true);
+        still.update(0.02f);
+        setSwayStilled(false);
+        swaying.update(0.02f);
+        EXPECT_EQ(still.sway, 0) << "frame " << frame;
+        EXPECT_EQ(still.length, swaying.length) << "frame " << frame;
+        EXPECT_EQ(still.width, swaying.width) << "frame " << frame;
+    }
+    EXPECT_GT(still.length, 0.5f);
+    EXPECT_NE(swaying.sway, 0);
+    EXPECT_NE(still.tipOffsetX(), swaying.tipOffsetX());
+    still.update(0.02f);
+    EXPECT_EQ(still.sway, static_cast<float>(std::sin(still.age * 1.0) * 10));
+}
+
 TEST_F(StemTest, WidthFollowsTheHeightBelow) {
     Root root(makeStem(nullptr, 0, 3.75f, 90, 1));
     Stem* child = makeChild(root.stem, 90, 1);

@@ -172,12 +172,19 @@ prepare_res() {
 
 # Starts the game in a folder; output goes to $keep/NAME.console and
 # NAME.stderr. Its gardens go to $keep/NAME.data, never to the player's own,
-# unless the caller gives XDG_DATA_HOME. Usage: start_game NAME DIR [VAR=value...]
+# unless the caller gives XDG_DATA_HOME. What follows -- goes to the game.
+# Usage: start_game NAME DIR [VAR=value...] [-- ARG...]
 start_game() {
     local name=$1 dir=$2
     shift 2
+    local vars=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        vars+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
     console="$keep/$name.console"
-    (cd "$dir" && export XDG_DATA_HOME="$keep/$name.data" && exec env "$@" "$game") \
+    (cd "$dir" && export XDG_DATA_HOME="$keep/$name.data" && exec env "${vars[@]}" "$game" "$@") \
         >"$console" 2>"$keep/$name.stderr" &
     pid=$!
     wid=

@@ -264,6 +264,60 @@ TEST_F(CameraTest, PointerPanAndEdgeBandsFollowTheWindowsShape) {
     }
 }
 
+// The keyboard's ring is followed: the view moves as little as brings the
+// point a quarter of the half view clear of each edge, and no further than
+// the world's edges allow.
+TEST_F(CameraTest, KeepInViewMovesTheViewLeastAndStaysInTheWorld) {
+    struct Case {
+        double x, y;    // the point
+        double cx, cy;  // the view's centre after
+    };
+    // Half extent 4, centre (0, 5): the middle part reaches 3 from the centre.
+    const Case cases[] = {
+        {1, 5, 0, 5},     {-3, 2, 0, 5}, {5, 5, 2, 5},       {-5, 9, -2, 6},
+        {15, 31, 12, 28}, {0, 0, 0, 4},  {-16, 16, -12, 13}, {2.5, 8.5, 0, 5.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "point (" << c.x << ", " << c.y << ")");
+        Camera view;
+        view.move(0, 0, 6);
+        view.scroll(0);
+        ASSERT_DOUBLE_EQ(-view.offsetY, 5);
+        const double z = view.offsetZ;
+        view.keepInView(c.x, c.y);
+        EXPECT_NEAR(-view.offsetX, c.cx, 1e-6);
+        EXPECT_NEAR(-view.offsetY, c.cy, 1e-6);
+        EXPECT_EQ(view.offsetZ, z);
+    }
+}
+
+// Reduced motion: the edge bands scroll nothing, wherever the pointer rests;
+// the player's own moves still move the view.
+TEST_F(CameraTest, WithStillEdgesOnlyThePlayerMovesTheView) {
+    camera.stillEdges = true;
+    camera.move(0, 0, 4);
+    camera.scroll(0);
+    const double x = camera.offsetX;
+    const double y = camera.offsetY;
+    for (const float at : {0.0f, 40.0f, 760.0f, 800.0f, -200.0f}) {
+        camera.edgeScroll(at, at, false);
+        EXPECT_EQ(camera.scrollVelocityX, 0) << "at " << at;
+        EXPECT_EQ(camera.scrollVelocityY, 0) << "at " << at;
+        camera.scroll(0.5f);
+        EXPECT_EQ(camera.offsetX, x);
+        EXPECT_EQ(camera.offsetY, y);
+    }
+    camera.pan(-100, 0);
+    EXPECT_GT(-camera.offsetX, -x);
+    camera.keepInView(-12, 20);
+    EXPECT_LT(-camera.offsetX, 0);
+    camera.move(0, 0, -1);
+    EXPECT_NEAR(camera.halfExtent(), 7, 1e-6);
+    camera.stillEdges = false;
+    camera.edgeScroll(0, 400, false);
+    EXPECT_FLOAT_EQ(camera.scrollVelocityX, 24);
+}
+
 TEST(CameraReshape, OnlyAnExactWindowSizeSetsViewportAndProjection) {
     REQUIRE_GL_CONTEXT();
     Camera& camera = Camera::instance();
