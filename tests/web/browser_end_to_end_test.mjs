@@ -27,8 +27,8 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import {
-    H, PNG, W, behaviour, blackShare, boxWhere, closeAll, dark, diff, fail, Failure, glErrorLines, heldView,
-    isBlack, launch, match, pageAt, parseArguments, pixel, poll, reference, report, serve, showsPage, sleep,
+    H, PNG, W, behaviour, blackShare, boxWhere, closeAll, dark, deadlineMs, diff, fail, Failure, glErrorLines, heldView,
+    isBlack, isDark, launch, match, pageAt, parseArguments, pixel, poll, reference, report, serve, showsPage, sleep,
     sourceDir, tgaSize, toCanvasPixels, withoutOverlays,
 } from './harness.mjs';
 
@@ -1622,6 +1622,185 @@ async function playInWindow(device, url) {
     await checkEdgesNeverBlack(device);
 }
 
+// ---------------------------------------------------------------------------
+// The game by keys alone, on a page of its own from a fresh load, with the
+// status that a screen reader hears read at each step; the browser's own
+// keys left to it; and in Chromium, with reduced motion asked for, an edge
+// band that scrolls nothing.
+async function playByKeys(url) {
+    const keysPage = await browser.newPage({ width: 856, height: 800, fresh: true, name: 'keys' });
+    try {
+        await keysPage.goto(url);
+        const ask = async (expression) => {
+            try {
+                return await keysPage.peek(expression);
+            } catch (e) {
+                fail(`the page could not answer ${expression}: ${e.message}`);
+            }
+        };
+        const status = () => ask("document.getElementById('game-status').textContent");
+        const stems = () => ask('Module._vizidevStemCount()');
+        const says = (message, pattern, deadline = 8000) => poll(message, async () => {
+            const text = await status();
+            report.seen = `the status says ${JSON.stringify(text)}`;
+            return pattern.test(text);
+        }, deadline);
+        // What became of each key: a listener on the window, added after the
+        // page's and the game's, sees whether one of them cancelled it; kept
+        // in the session's storage, which a reload by F5 leaves.
+        const watchKeys = () => ask(`(() => {
+            sessionStorage.setItem('keys-seen', '[]');
+            if (window.keysWatched) return;
+            window.keysWatched = true;
+            window.addEventListener('keydown', (event) => {
+                const seen = JSON.parse(sessionStorage.getItem('keys-seen') || '[]');
+                seen.push({ key: event.key, ctrl: event.ctrlKey, cancelled: event.defaultPrevented,
+                            focus: document.activeElement ? document.activeElement.tagName : '' });
+                sessionStorage.setItem('keys-seen', JSON.stringify(seen));
+            });
+        })()`);
+        const keysSeen = () => ask("JSON.parse(sessionStorage.getItem('keys-seen') || '[]')");
+        const pressCtrl = async (key) => {
+            await keysPage.keyboard.down('Control');
+            await keysPage.keyboard.press(key);
+            await keysPage.keyboard.up('Control');
+        };
+        // The browser's keys, and one of the game's, pressed where the page
+        // has the focus: only the game's is cancelled.
+        const browserKeysLeftAlone = async (where, withF5) => {
+            await watchKeys();
+            // The play area has the focus until Tab moves it on.
+            const keys = ['ArrowLeft', 'Backspace', 'F12', 'F1', 'Tab'];
+            for (const key of keys) await keysPage.keyboard.press(key);
+            await pressCtrl('l');
+            if (withF5) await keysPage.keyboard.press('F5');
+            await sleep(300);
+            const seen = await keysSeen();
+            const name = (k) => (k.ctrl ? `Ctrl+${k.key}` : k.key);
+            const wanted = [...keys, 'Ctrl+l', ...(withF5 ? ['F5'] : [])];
+            for (const key of wanted) {
+                const k = seen.find((s) => name(s) === key);
+                k || fail(`on the ${where} the page never saw ${key}: ${JSON.stringify(seen)}`);
+                // The game's key, where no button or other control has the focus.
+                const cancelled = key === 'ArrowLeft' && (k.focus === 'CANVAS' || k.focus === 'BODY');
+                k.cancelled === cancelled || fail(`on the ${where} ${key} was ${k.cancelled ? '' : 'not '}cancelled, ` +
+                    `with the focus on ${k.focus}: ${JSON.stringify(seen)}`);
+            }
+            console.log(`${where}: ${seen.filter((k) => k.key !== 'Control')
+                .map((k) => `${name(k)} ${k.cancelled ? 'cancelled' : 'left to the browser'} (focus on ${k.focus.toLowerCase()})`).join(', ')}`);
+        };
+
+        behaviour('by keys alone, from a fresh load: c with no garden kept says so; the browser keeps its own keys on the title page');
+        await says('the title page is not said', /title page/, deadlineMs);
+        await poll('the game does not run', () => ask('!!(window.Module && Module.calledRun && Module.gardens && Module.gardens.mounted)'));
+        await keysPage.keyboard.press('c');
+        await poll('c with no garden kept says nothing in the notice line', async () => {
+            const text = await ask("(() => document.getElementById('notice').hidden ? '' : document.getElementById('notice-text').textContent)()");
+            report.seen = `the notice line says ${JSON.stringify(text)}`;
+            return /no garden/i.test(text);
+        }, 8000);
+        console.log(`c with no garden: ${report.seen}`);
+        await ask("document.getElementById('canvas').focus()");
+        await browserKeysLeftAlone('title page', false);
+
+        behaviour('by keys alone: Enter turns the title page, Enter starts play');
+        await ask("document.getElementById('canvas').focus()");
+        await keysPage.keyboard.press('Enter');
+        await says('Enter did not turn to the instructions page', /^How to play\./);
+        await keysPage.keyboard.press('Enter');
+        await says('a second Enter did not start play', /^Playing: 1 stem\./);
+
+        behaviour('by keys alone: Home then Enter buds the root, and the status says the new size at once');
+        await keysPage.keyboard.press('Home');
+        await keysPage.keyboard.press('Enter');
+        await says('Home and Enter did not bud the root, or the status did not say so within 4 s', /^Playing: ([2-9]|[1-9][0-9]+) stems\./, 4000);
+        console.log(`budded by keys: ${report.seen}`);
+
+        behaviour('by keys alone: Up moves the ring off the root, and the status says where it is');
+        await sleep(1000); // the shoots grow out of the root's tip, where they start
+        await keysPage.keyboard.press('ArrowUp');
+        await says('Up did not move the ring to a stem above the root, or the status did not say so',
+            /The ring is on stem 2 of [0-9]+ up from the root\./, 4000);
+        console.log(`the ring moved: ${report.seen}`);
+
+        behaviour('by keys alone: Home then Delete cuts at the root, the status says 1 stem, and still 1 a moment later');
+        const grown = await stems();
+        await keysPage.keyboard.press('Home');
+        await keysPage.keyboard.press('Delete');
+        await says('Home and Delete did not cut back to the root', /^Playing: 1 stem\./, 4000);
+        await sleep(1500);
+        /^Playing: 1 stem\./.test(await status()) && await stems() === 1 ||
+            fail(`a moment after the cut the status says ${JSON.stringify(await status())}, ${await stems()} stems`);
+
+        behaviour('by keys alone: u puts the cut back, and the count with it');
+        await keysPage.keyboard.press('u');
+        let back = 0;
+        await poll('u did not put the cut back', async () => {
+            back = await stems();
+            report.seen = `${back} stems, ${grown} before the cut; the status says ${JSON.stringify(await status())}`;
+            return back >= grown && new RegExp(`^Playing: ${back} stems\\.`).test(await status());
+        }, 4000);
+        console.log(`undone by u: ${report.seen}`);
+
+        behaviour('by keys alone: cut at the root again, then Enter five times buds it to at least 6 stems');
+        await keysPage.keyboard.press('Home');
+        await keysPage.keyboard.press('Delete');
+        await says('Home and Delete did not cut back to the root', /^Playing: 1 stem\./, 4000);
+        for (let i = 0; i < 5; ++i) {
+            await keysPage.keyboard.press('Enter');
+            await sleep(250);
+        }
+        await says('five Enters on the root did not bud it to 6 stems', /^Playing: ([6-9]|[1-9][0-9]+) stems\./, 4000);
+        console.log(`five buds by Enter: ${report.seen}`);
+
+        behaviour('Space on the focused Mute button presses it, and again');
+        await ask("document.getElementById('mute').focus()");
+        for (const want of ['true', 'false']) {
+            await keysPage.keyboard.press('Space');
+            await poll(`Space on the focused Mute button did not turn it ${want === 'true' ? 'on' : 'off'}`, async () => {
+                report.seen = `aria-pressed ${await ask("document.getElementById('mute').getAttribute('aria-pressed')")}`;
+                return report.seen === `aria-pressed ${want}`;
+            }, 4000);
+        }
+
+        if (browser.can.cdp) {
+            behaviour('with reduced motion asked for, the pointer resting in an edge band scrolls nothing');
+            await keysPage.raw.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+            try {
+                // The root's base: the lowest dark pixels of the play area.
+                const baseColumn = async (name) => {
+                    const buffer = await withoutOverlays(engine, keysPage, () => keysPage.screenshot({ x: 0, y: 0, width: W, height: H }));
+                    shotCount += 1;
+                    writeFileSync(join(keepDir, `keys-${name}.png`), buffer);
+                    const img = PNG.sync.read(buffer);
+                    const a = dark(img);
+                    a.count > 0 || fail(`no plant in the ${name} shot`);
+                    const base = boxWhere(3, a.bottom - 3, W - 3, a.bottom, (x, y) => isDark(pixel(img, x, y)));
+                    return (base.left + base.right + 1) / 2;
+                };
+                await keysPage.mouse.move(400, 400);
+                const before = await baseColumn('still-before');
+                await keysPage.mouse.move(12, 400);
+                await sleep(1500);
+                const after = await baseColumn('still-after');
+                console.log(`reduced motion: the root's base at column ${before}, and ${after} after 1.5 s in the left edge band`);
+                Math.abs(after - before) <= 1 || fail(`with reduced motion the edge band scrolled the view: the root's base from column ${before} to ${after}`);
+            } finally {
+                await keysPage.raw.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'no-preference' }]);
+            }
+        }
+
+        behaviour('the browser keeps its own keys on the playing screen, F5 too, and cancels only the game\'s');
+        await ask("document.getElementById('canvas').focus()");
+        await browserKeysLeftAlone('playing screen', true);
+        const errors = keysPage.errors;
+        errors.length === 0 || fail(`page errors: ${errors.join(' | ')}`);
+    } finally {
+        consoleAll.push(...keysPage.consoleLines);
+        await keysPage.close();
+    }
+}
+
 async function playOnTouchScreens() {
     const url = servedAt;
     const devices = [
@@ -1657,6 +1836,7 @@ try {
     browser = await launch(engine, { downloadDir });
     console.log(`engine: ${browser.version}`);
     await play();
+    await playByKeys(servedAt);
     if (browser.can.touch) {
         await playOnTouchScreens();
     } else {

@@ -253,12 +253,14 @@ export function pageAt(box, view, x, y) {
     return { x: box.x + box.w / 2 + (x - view.cx) * perUnit, y: box.y + box.h / 2 - (y - view.cy) * perUnit };
 }
 
-// The page's notices float over the play area's top, and on a touch screen
-// the bar over one edge: take(), a picture of the game on page of engine,
-// runs without them. WebKit's pictures are the X screen's, so there the page
-// paints the change first.
+// The page's notices float over the play area's top, on a touch screen the
+// bar over one edge, and the keys' focus ring around the play area's inside:
+// take(), a picture of the game on page of engine, runs without them.
+// WebKit's pictures are the X screen's, so there the page paints the change
+// first.
 export async function withoutOverlays(engine, page, take) {
-    const show = (how) => page.peek(`['notice', 'controls'].forEach((id) => { document.getElementById(id).style.visibility = '${how}'; })`);
+    const show = (how) => page.peek(`['notice', 'controls'].forEach((id) => { document.getElementById(id).style.visibility = '${how}'; });
+        document.getElementById('canvas').style.outline = '${how === 'hidden' ? 'none' : ''}'`);
     await show('hidden');
     if (engine === 'webkit') await sleep(150);
     try {
