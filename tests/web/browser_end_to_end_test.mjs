@@ -1574,6 +1574,12 @@ async function playWithFingers(device, url, { full }) {
         return device.layout.buttons.some((b) => b.id === 'continue');
     });
     await device.button('continue');
+    // The button hides with the title page: the focus goes to the play area,
+    // never to the page's body.
+    await poll('after Continue the focus is not on the play area', async () => {
+        report.seen = `the focus is on ${await device.peek("document.activeElement ? document.activeElement.id || document.activeElement.tagName : 'nothing'")}`;
+        return report.seen === 'the focus is on canvas';
+    }, 5000);
     // The button's press may or may not have reached the game as a finger's.
     const instructionsRefs = [reference('instructions_touch.tga'), reference('instructions.tga')];
     await poll('Continue did not turn to the instructions page', async () => {
