@@ -63,7 +63,8 @@
 //                   on a line of ringOf stems from the root to a tip (0 with
 //                   no ring)};
 //                   after each frame in which one of them changed
-//                   (app/main_web.cpp). Heard by
+//                   (app/main_web.cpp). Heard by note.mjs (a line of the
+//                   game's that the screen's change makes stale),
 //                   controls.mjs (the Continue and Mute buttons, the focus
 //                   of a button that hides, and #game's
 //                   data-screen, by which main.mjs knows whether a newer
@@ -79,7 +80,7 @@
 //   vizidevnote     detail: one sentence for the player, about something the
 //                   game could not do (c on the title page with no garden
 //                   kept; app/PlayerNotice_web.cpp). Heard by note.mjs, which
-//                   shows it in the notice line.
+//                   shows it in the notice line until the title page goes.
 //
 // --- The game's own script calls the game (its exports) ---------------------
 // These are no business of the page's modules; listed so that every export is.

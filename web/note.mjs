@@ -2,7 +2,7 @@
 // top of the play area that does not stop play and can be closed (note), or
 // a message that covers the game (say). Every module says things through
 // these, and so does the game (watchNotes).
-import { NOTE } from './contract.mjs';
+import { NOTE, STATE } from './contract.mjs';
 
 const loading = document.getElementById('loading');
 const message = document.getElementById('message');
@@ -39,7 +39,16 @@ export function say(text, again) {
 }
 
 // The game's own lines for the player (c with no garden kept) go to the
-// notice line.
+// notice line, and go again once the title page they speak of has gone.
 export function watchNotes(canvas) {
-    canvas.addEventListener(NOTE, (event) => note(event.detail));
+    let fromGame = '';
+    canvas.addEventListener(NOTE, (event) => {
+        fromGame = event.detail;
+        note(event.detail);
+    });
+    canvas.addEventListener(STATE, (event) => {
+        if (event.detail.screen === 'title' || !fromGame) return;
+        if (!notice.hidden && noticeText.textContent === fromGame) note('');
+        fromGame = '';
+    });
 }

@@ -1709,10 +1709,12 @@ async function playByKeys(url) {
         await ask("document.getElementById('canvas').focus()");
         await browserKeysLeftAlone('title page', false);
 
-        behaviour('by keys alone: Enter turns the title page, Enter starts play');
+        behaviour('by keys alone: Enter turns the title page, and the line about no garden goes with it; Enter starts play');
         await ask("document.getElementById('canvas').focus()");
         await keysPage.keyboard.press('Enter');
         await says('Enter did not turn to the instructions page', /^How to play\./);
+        await poll('the line that there is no garden to continue stays after the title page', () =>
+            ask("document.getElementById('notice').hidden"), 3000);
         await keysPage.keyboard.press('Enter');
         await says('a second Enter did not start play', /^Playing: 1 stem\./);
 
