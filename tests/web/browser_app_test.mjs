@@ -125,10 +125,18 @@ async function titleShows(page) {
         return false;
     }
     report.seen = `canvas (50, 50) is ${rgb(shot, 50, 50).join(',')}`;
-    return showsSky(shot);
+    if (showsSky(shot)) return true;
+    // What covers the game instead, if anything: a message, or the loading line.
+    const said = await page.run(() => {
+        const shown = (id) => { const e = document.getElementById(id); return e && !e.hidden && !e.closest('[hidden]') ? e.textContent.trim() : ''; };
+        return { message: shown('message-text'), loading: shown('status'), screen: document.getElementById('game').dataset.screen || '' };
+    }).catch((e) => ({ message: `(the page did not answer: ${e.message})`, loading: '', screen: '' }));
+    report.seen += `; the page's message: ${JSON.stringify(said.message)}, its loading line: ${JSON.stringify(said.loading)}, ` +
+        `the game's screen: ${JSON.stringify(said.screen)}`;
+    return false;
 }
-async function waitForTitle(page, deadline) {
-    await poll('the title page does not show', () => titleShows(page), deadline);
+async function waitForTitle(page, deadline, which = '') {
+    await poll(`the title page does not show${which ? ` (${which})` : ''}`, () => titleShows(page), deadline);
 }
 async function clickCanvas(page, x, y) {
     const r = await canvasAt(page);
@@ -305,7 +313,7 @@ async function updates(played) {
     behaviour('updates: a rebuilt folder is taken up on the next visit, with none of the old files');
     let page = await openPage({ sameAs: played });
     await page.goto(address);
-    await waitForTitle(page);
+    await waitForTitle(page, undefined, 'the build as played');
     await poll('the service worker does not control the page', () =>
         page.run(() => !!navigator.serviceWorker.controller));
     const oldCache = await page.run(async () => (await caches.keys()).filter((k) => k.startsWith('vizidev-')));
@@ -316,7 +324,7 @@ async function updates(played) {
     await page.close();
     page = await openPage({ sameAs: played });
     await page.goto(address);
-    await waitForTitle(page);
+    await waitForTitle(page, undefined, 'the next visit, before the rebuilt build is in');
     // The old build may show its title page until the new one is in,
     // and the page then reloads under the new build.
     await poll('the next visit does not run the rebuilt page', async () => {
@@ -329,7 +337,7 @@ async function updates(played) {
         report.seen = `the check for a newer build: ${update}; workers installing, waiting, active: ${workers}`;
         return mark === 'rebuilt';
     }, 40000);
-    await waitForTitle(page);
+    await waitForTitle(page, undefined, 'the rebuilt build');
     const caches = await page.run(async () => (await caches.keys()).filter((k) => k.startsWith('vizidev-')));
     caches.length === 1 && !oldCache.includes(caches[0]) ||
         fail(`caches ${caches.join(', ')}; the old build's was ${oldCache.join(', ')}`);
