@@ -158,5 +158,5 @@ export const NOTE = 'vizidevnote';
 // A control that does what key (a one-letter string) does; nothing before
 // the game runs.
 export function pressKey(key) {
-    if (window.Module && Module._vizidevPressKey) Module._vizidevPressKey(key.charCodeAt(0));
+    if (window.Module && Module.calledRun && Module._vizidevPressKey) Module._vizidevPressKey(key.charCodeAt(0));
 }

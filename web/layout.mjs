@@ -54,7 +54,10 @@ function layout() {
         // The buffer's new size clears it; the game draws it again at once.
         canvas.width = w;
         canvas.height = h;
-        const resize = window.Module && window.Module[RESIZE];
+        // Only once the game runs: its exports are named on Module as its
+        // script loads, before they can be called, and at its start the game
+        // reads the canvas's size itself.
+        const resize = window.Module && window.Module.calledRun && window.Module[RESIZE];
         if (resize) resize(w, h);
     }
 }

@@ -31,7 +31,9 @@ function screenText(state, stems, ring) {
 }
 
 // How many stems the game has now; 0 before it runs.
-const stemCount = () => (window.Module && window.Module[STEM_COUNT] ? window.Module[STEM_COUNT]() : 0);
+// (Its exports are named on Module before the game runs, when they cannot
+// yet be called.)
+const stemCount = () => (window.Module && window.Module.calledRun && window.Module[STEM_COUNT] ? window.Module[STEM_COUNT]() : 0);
 
 export function watchStatus() {
     let state = { screen: 'title', canContinue: false };
