@@ -812,7 +812,10 @@ keys_branched() {
     shot keys-branched
     plant_box keys-branched
     seen="plant pixels $a_count in ($a_left, $a_top)-($a_right, $a_bottom)"
-    [ $((a_right - a_left)) -gt 8 ] && [ "$a_bottom" -ge 647 ] && [ "$a_bottom" -le 651 ]
+    # The ring on the root grows with its width: on a slow build, where the
+    # plant has grown tall by the time a shot shows the branch, it reaches
+    # below the root's base.
+    [ $((a_right - a_left)) -gt 8 ] && [ "$a_bottom" -ge 647 ]
 }
 poll "the root did not branch under Home and Enter" keys_branched
 
