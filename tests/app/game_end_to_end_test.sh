@@ -828,9 +828,13 @@ keys_root_alone() {
     [ "$a_count" -gt 0 ] && [ $((a_right - a_left)) -le 10 ] && [ "$a_bottom" -ge 647 ] &&
         [ "$a_bottom" -le 651 ] && [ $((a_bottom - a_top)) -le 52 ]
 }
+# Still: two shots in a row the same. The first shot has none before it,
+# which a slow build's first shot, taken once the fall is over, meets.
 keys_settled() {
-    cp "$keep/$1.ppm" "$keep/$1-before.ppm" 2>/dev/null
+    rm -f "$keep/$1-before.ppm"
+    [ -f "$keep/$1.ppm" ] && cp "$keep/$1.ppm" "$keep/$1-before.ppm"
     keys_root_alone "$1" || return 1
+    [ -f "$keep/$1-before.ppm" ] || return 1
     measure d diff "$keep/$1.ppm" "$keep/$1-before.ppm"
     seen+="; $d_count pixels differ from the shot before"
     [ "$d_count" -eq 0 ]
