@@ -845,11 +845,14 @@ poll "more than the root is left, or it does not stand still" keys_settled keys-
 keys_root_top=$a_top
 
 behaviour "by keys alone: Enter buds the lone root, and Up with Enter buds on above it"
+# Above the lone root, which stands still: a bud of one short, thin shoot
+# shows there with a couple of dozen pixels, however slow the build.
+measure k dark "$keep/keys-cut.ppm" 3 3 797 "$((keys_root_top - 4))"
 keys_above_root() {
     shot "$1"
     measure a dark "$keep/$1.ppm" 3 3 797 "$((keys_root_top - 4))"
-    seen="$a_count plant pixels above the root"
-    [ "$a_count" -ge 30 ]
+    seen="$a_count plant pixels above the root, $k_count before Enter"
+    [ "$a_count" -ge $((k_count + 8)) ]
 }
 press_keys Return
 poll "Enter did not bud the lone root" keys_above_root keys-budded
