@@ -225,14 +225,20 @@ same_as() {
     seen="$d_count pixels differ, in ($d_left, $d_top)-($d_right, $d_bottom)"
     [ "$d_count" -eq 0 ]
 }
+# Shot NAME passes CHECK NAME and is the same as the shot before it. A first
+# shot has none before it, which a slow build's first shot, taken once the
+# fall is over, meets: then another is taken.
 settled() {
-    cp "$keep/$1.ppm" "$keep/$1-before.ppm"
-    only_root "$1" || return 1
-    measure d diff "$keep/$1.ppm" "$keep/$1-before.ppm"
+    local check=$1 name=$2 before="$keep/$2-before.ppm"
+    rm -f "$before"
+    [ ! -f "$keep/$name.ppm" ] || cp "$keep/$name.ppm" "$before"
+    "$check" "$name" || return 1
+    [ -f "$before" ] || return 1
+    measure d diff "$keep/$name.ppm" "$before"
     seen+="; $d_count pixels differ from the shot before"
     [ "$d_count" -eq 0 ]
 }
-poll "the cut branch did not fall away" settled cut
+poll "the cut branch did not fall away" settled only_root cut
 # Only the root is left and it never sways, so the screen stands still.
 poll "the root alone does not stand still" same_as still cut
 # The root in world units, from its stalk on screen.
@@ -828,29 +834,19 @@ keys_root_alone() {
     [ "$a_count" -gt 0 ] && [ $((a_right - a_left)) -le 10 ] && [ "$a_bottom" -ge 647 ] &&
         [ "$a_bottom" -le 651 ] && [ $((a_bottom - a_top)) -le 52 ]
 }
-# Still: two shots in a row the same. The first shot has none before it,
-# which a slow build's first shot, taken once the fall is over, meets.
-keys_settled() {
-    rm -f "$keep/$1-before.ppm"
-    [ -f "$keep/$1.ppm" ] && cp "$keep/$1.ppm" "$keep/$1-before.ppm"
-    keys_root_alone "$1" || return 1
-    [ -f "$keep/$1-before.ppm" ] || return 1
-    measure d diff "$keep/$1.ppm" "$keep/$1-before.ppm"
-    seen+="; $d_count pixels differ from the shot before"
-    [ "$d_count" -eq 0 ]
-}
 behaviour "by keys alone: Home and Delete cut at the root, and the root stands alone and still"
 press_keys Home Delete
-poll "more than the root is left, or it does not stand still" keys_settled keys-cut
+poll "more than the root is left, or it does not stand still" settled keys_root_alone keys-cut
 keys_root_top=$a_top
 
 behaviour "by keys alone: Enter buds the lone root, and Up with Enter buds on above it"
 # Above the lone root, which stands still: a bud of one short, thin shoot
 # shows there with a couple of dozen pixels, however slow the build.
-measure k dark "$keep/keys-cut.ppm" 3 3 797 "$((keys_root_top - 4))"
+keys_above_to=$((keys_root_top - 4))
+measure k dark "$keep/keys-cut.ppm" 3 3 797 "$keys_above_to"
 keys_above_root() {
     shot "$1"
-    measure a dark "$keep/$1.ppm" 3 3 797 "$((keys_root_top - 4))"
+    measure a dark "$keep/$1.ppm" 3 3 797 "$keys_above_to"
     seen="$a_count plant pixels above the root, $k_count before Enter"
     [ "$a_count" -ge $((k_count + 8)) ]
 }
@@ -868,7 +864,7 @@ poll "Up and Enter did not grow the plant upwards" keys_taller
 behaviour "by keys alone: Home and Delete cut it back to the root, and u puts the cut back"
 shot keys-before-cut
 press_keys Home Delete
-poll "more than the root is left, or it does not stand still" keys_settled keys-cut-again
+poll "more than the root is left, or it does not stand still" settled keys_root_alone keys-cut-again
 press_keys u
 keys_restored() {
     shot keys-undone
