@@ -126,6 +126,8 @@ void Game::idle() {
 void Game::update() {
     const float dt = static_cast<float>(frameTime);
     Camera::instance().scroll(dt);
+    // Between frames nothing outside the plant holds a stem of it.
+    gPlant.tidyMemory();
     gPlant.update(dt);
     FallingBranches::instance().update(dt);
     PopupList::instance().update(dt);

@@ -142,6 +142,7 @@ void onBenchDisplay() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glPushMatrix();
         Camera::instance().scroll(dt);
+        gBenchPlant->tidyMemory();  // as the game's frame does
         gBenchPlant->update(dt);
         Camera::instance().apply();
         WorldImages::instance().drawBackground();

@@ -75,6 +75,34 @@ void CutHistory::forgetAll() {
     open = false;
 }
 
+void CutHistory::plantLinks(std::vector<const Stem*>& out) const {
+    for (const Gesture& gesture : gestures) {
+        for (const Cut& cut : gesture.cuts) {
+            out.push_back(cut.parent);
+            for (const Stem* branch : cut.branches) {
+                out.push_back(branch->parent);
+            }
+        }
+    }
+}
+
+void CutHistory::relink(const std::unordered_map<const Stem*, Stem*>& moved) {
+    auto follow = [&moved](Stem*& link) {
+        const auto found = moved.find(link);
+        if (found != moved.end()) {
+            link = found->second;
+        }
+    };
+    for (Gesture& gesture : gestures) {
+        for (Cut& cut : gesture.cuts) {
+            follow(cut.parent);
+            for (Stem* branch : cut.branches) {
+                follow(branch->parent);
+            }
+        }
+    }
+}
+
 void CutHistory::dropOldest() {
     Gesture& oldest = gestures.front();
     for (Cut& cut : oldest.cuts) {

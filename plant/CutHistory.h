@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 class Stem;
@@ -47,6 +48,14 @@ class CutHistory {
     bool canUndo() const { return !gestures.empty(); }
     // Destroys every stem kept: the plant they were cut from is gone.
     void forgetAll();
+
+    // Where the kept cuts point into the plant: each cut's parent and each
+    // branch's parent, appended to out (repeats included).
+    void plantLinks(std::vector<const Stem*>& out) const;
+    // The plant's stems moved to new memory: every such link to a stem in
+    // moved now names the stem it maps to. A stem not in it (one that a later
+    // cut of the same gesture took away) did not move.
+    void relink(const std::unordered_map<const Stem*, Stem*>& moved);
 
     std::size_t gestureCount() const { return gestures.size(); }
     std::size_t bytes() const { return totalBytes; }

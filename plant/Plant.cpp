@@ -1,6 +1,8 @@
 #include "plant/Plant.h"
 
 #include <cmath>
+#include <iterator>
+#include <unordered_map>
 #include <utility>
 
 #include "plant/Stem.h"
@@ -49,6 +51,7 @@ void Plant::replaceRoots(std::vector<Stem*> newRoots) {
     }
     // A different list of roots has the stem list made again at its next use.
     roots = std::move(newRoots);
+    shootsSinceTidy = 0;
 }
 
 const StemList& Plant::stemList() {
@@ -58,6 +61,75 @@ const StemList& Plant::stemList() {
 
 void Plant::update(float dt) {
     stems.update(dt);
+    shootsSinceTidy += stems.shootsOfLastUpdate();
+}
+
+bool Plant::tidyMemory() {
+    const std::vector<StemList::Entry>& entries = stemList().entries();
+    const std::size_t count = entries.size();
+    if (count < kTidyLeast || shootsSinceTidy < count / 4) {
+        return false;
+    }
+    shootsSinceTidy = 0;
+
+    // Every stem first, one after the other; their lists of children after
+    // them, so that no list lies between two stems.
+    std::vector<Stem*> moved(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        moved[i] = new Stem(entries[i].stem->growthSeed);
+    }
+    // The plant's own links from outside its trees, found on the way.
+    std::vector<const Stem*> links;
+    if (hovered != nullptr) {
+        links.push_back(hovered);
+    }
+    cuts.plantLinks(links);
+    std::unordered_map<const Stem*, Stem*> movedTo;
+    for (const Stem* link : links) {
+        movedTo.emplace(link, nullptr);
+    }
+
+    std::vector<Stem*> newRoots;
+    std::vector<Stem*> above;  // the moved stem at each level of the walk so far
+    for (std::size_t i = 0; i < count; ++i) {
+        const Stem& old = *entries[i].stem;
+        Stem* stem = moved[i];
+        stem->copyStateFrom(old);
+        stem->children.reserve(old.children.size());
+        const std::size_t level = static_cast<std::size_t>(entries[i].level);
+        above.resize(level);
+        if (level == 0) {
+            newRoots.push_back(stem);
+        } else {
+            stem->parent = above.back();
+            stem->parent->children.push_back(stem);
+        }
+        above.push_back(stem);
+        if (!movedTo.empty()) {
+            const auto found = movedTo.find(&old);
+            if (found != movedTo.end()) {
+                found->second = stem;
+            }
+        }
+    }
+    // A link to a stem outside the plant stays as it is.
+    for (auto link = movedTo.begin(); link != movedTo.end();) {
+        link = link->second == nullptr ? movedTo.erase(link) : std::next(link);
+    }
+    if (const auto found = movedTo.find(hovered); found != movedTo.end()) {
+        hovered = found->second;
+    }
+    cuts.relink(movedTo);
+
+    // The old stems go one by one, each emptied of its children first, so
+    // that none takes the stems below it along.
+    for (const StemList::Entry& entry : entries) {
+        entry.stem->children.clear();
+        delete entry.stem;
+    }
+    // The stem list is made again at its next use: the roots are new.
+    roots = std::move(newRoots);
+    return true;
 }
 
 Stem* Plant::findNearest(float x, float y) {

@@ -3,6 +3,7 @@
 // render/PlantDrawing.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +60,23 @@ class Plant {
     // Every stem in pre-order, brought up to date (plant/StemList.h).
     const StemList& stemList();
 
+    // For speed alone: once a big plant has budded a quarter of its stems
+    // anew since the last time, puts every stem in new memory, one after the
+    // other in pre-order, as a garden read from its file has them. A grown
+    // plant's stems lie on the heap in the order they budded, and the walks
+    // of every frame, which go in pre-order, wait on memory at nearly every
+    // stem: in a browser, where nothing fetches ahead, bench/plant_fps's
+    // update of 113,000 stems took 39 ms a frame before and 12 after
+    // (docs/PERFORMANCE.md). Nothing else changes: every stem keeps every
+    // value, its children in order, the ring and the cuts kept for undo. But
+    // a pointer to a stem that the plant does not keep itself is left
+    // dangling, so the game calls it between frames, where it holds none.
+    // Returns whether the stems moved.
+    bool tidyMemory();
+    // Plants smaller than this are never tidied: their stems stay in the
+    // processor's caches from frame to frame.
+    static constexpr std::size_t kTidyLeast = 4096;
+
     std::vector<Stem*> roots;  // owned, in the order they were added
     Stem* hovered = nullptr;   // marked by the selector ring; not owned
     // The player's buds, cuts and undos so far: the garden is saved soon
@@ -66,8 +84,9 @@ class Plant {
     unsigned long changes = 0;
 
   private:
-    StemList stems{roots};  // every stem in pre-order, for the walks of every frame
-    CutHistory cuts;        // what undoCut can put back
+    StemList stems{roots};            // every stem in pre-order, for the walks of every frame
+    std::size_t shootsSinceTidy = 0;  // budded by updates since tidyMemory moved the stems
+    CutHistory cuts;                  // what undoCut can put back
 };
 
 extern Plant gPlant;

@@ -192,6 +192,26 @@ void Stem::bud() {
     stateTime = 0;
 }
 
+void Stem::copyStateFrom(const Stem& other) {
+    growthSeed = other.growthSeed;
+    x = other.x;
+    y = other.y;
+    angle = other.angle;
+    sway = other.sway;
+    length = other.length;
+    width = other.width;
+    age = other.age;
+    stateTime = other.stateTime;
+    state = other.state;
+    extraShoots = other.extraShoots;
+    depth = other.depth;
+    height = other.height;
+    tipHeading = other.tipHeading;
+    tipLength = other.tipLength;
+    tipX = other.tipX;
+    tipY = other.tipY;
+}
+
 // Children stand at 0.8 of the length, inside the last fifth of the stalk.
 void Stem::computeTip() const {
     const float heading = angle + sway;

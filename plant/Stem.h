@@ -63,6 +63,9 @@ class Stem {
     // children, the first at index at (at the end when at is past it).
     void restoreChildren(std::size_t at, const std::vector<Stem*>& branches);
     void bud();
+    // Takes every field of other but the links (parent, children): a stem in
+    // new memory in place of other (Plant::tidyMemory).
+    void copyStateFrom(const Stem& other);
     float tipOffsetX() const {
         refreshTip();
         return tipX;

@@ -46,6 +46,9 @@ class StemList {
     // Stem::cutChildren on a stem of the plant, with the list cut to match.
     std::vector<Stem*> cut(Stem* stem);
 
+    // Shoots that the last update budded.
+    uint64_t shootsOfLastUpdate() const { return shootsAdded; }
+
     // The list as it stands; call sync first.
     const std::vector<Entry>& entries() const { return list; }
 

@@ -429,4 +429,114 @@ TEST_F(PlantTest, StepsAndPicksExactlyAsTheTreeWalk) {
     EXPECT_GT(walked.back().fields.size() / 10, 200u);
 }
 
+// Every value a stem holds, root by root in pre-order, with its place in the
+// tree: what tidying memory must leave as it was.
+std::vector<float> everyValue(const Plant& plant) {
+    std::vector<float> values;
+    for (const Stem* stem : preorder(plant.roots)) {
+        values.insert(values.end(),
+                      {stem->growthSeed, stem->x, stem->y, stem->angle, stem->sway, stem->length,
+                       stem->width, stem->age, stem->stateTime, static_cast<float>(stem->state),
+                       static_cast<float>(stem->extraShoots), static_cast<float>(stem->depth),
+                       static_cast<float>(stem->height), static_cast<float>(stem->children.size()),
+                       stem->tipOffsetX(), stem->tipOffsetY()});
+    }
+    return values;
+}
+
+// Index in pre-order, or -1 for a stem not in the plant.
+long placeOf(const Plant& plant, const Stem* stem) {
+    const std::vector<Stem*> stems = preorder(plant.roots);
+    const auto found = std::find(stems.begin(), stems.end(), stem);
+    return found == stems.end() ? -1 : static_cast<long>(found - stems.begin());
+}
+
+// Grows a plant by its own budding and bud requests to at least size stems.
+// The same every time.
+void growTo(Plant& plant, std::size_t size) {
+    seedRandom(77);
+    plantFirstRoot(plant);
+    std::vector<Stem*> stems = preorder(plant.roots);
+    while (stems.size() < size) {
+        for (std::size_t i = 0; i < stems.size() / 20 + 1; ++i) {
+            stems[static_cast<std::size_t>(std::rand()) % stems.size()]->bud();
+        }
+        for (int frame = 0; frame < 10; ++frame) {
+            plant.update(1.0f / 60);
+        }
+        stems = preorder(plant.roots);
+    }
+}
+
+// A plant grown past the size at which it is tidied, with two cuts in one
+// gesture: below a stem, then below its parent, so that the first cut's stem
+// is no longer in the plant; and the ring on a stem. The same every time.
+void growCutPlant(Plant& plant) {
+    growTo(plant, Plant::kTidyLeast + Plant::kTidyLeast / 4);
+    const std::vector<Stem*> stems = preorder(plant.roots);
+    Stem* twig = nullptr;
+    for (std::size_t i = stems.size() / 2; twig == nullptr; ++i) {
+        Stem* stem = stems[i % stems.size()];
+        if (!stem->children.empty() && stem->parent != nullptr) {
+            twig = stem;
+        }
+    }
+    Stem* parent = twig->parent;
+    plant.drag(twig->x + twig->tipOffsetX(), twig->y + twig->tipOffsetY(), false, true);
+    plant.drag(parent->x + parent->tipOffsetX(), parent->y + parent->tipOffsetY(), false, true);
+    plant.endCut();
+    plant.hovered = stems[stems.size() / 3];
+}
+
+// A big plant's stems move to new memory in pre-order, now and then; the
+// plant must go on exactly as one that never moved, its ring and undo too.
+TEST_F(PlantTest, TidyingMemoryMovesTheStemsAndChangesNothingElse) {
+    Plant still;
+    growCutPlant(still);
+    growCutPlant(plant);
+    ASSERT_EQ(plant.cutHistory().gestureCount(), 1u);
+    const std::vector<Stem*> before = preorder(plant.roots);
+    const long ringAt = placeOf(plant, plant.hovered);
+    ASSERT_GE(ringAt, 0);
+
+    ASSERT_TRUE(plant.tidyMemory());
+    const std::vector<Stem*> after = preorder(plant.roots);
+    ASSERT_EQ(after.size(), before.size());
+    const std::vector<Stem*> old(before.begin(), before.end());
+    for (const Stem* stem : after) {
+        ASSERT_EQ(std::find(old.begin(), old.end(), stem), old.end())
+            << "a stem stayed where it was";
+    }
+    EXPECT_TRUE(treeInvariantsHold(plant));
+    EXPECT_EQ(everyValue(plant), everyValue(still));
+    EXPECT_EQ(placeOf(plant, plant.hovered), ringAt);
+    EXPECT_FALSE(plant.tidyMemory()) << "nothing budded since";
+
+    // The undo, which hangs the parent's branches back and then the first
+    // cut's on the stem among them, and frames with budding after it.
+    for (Plant* each : {&still, &plant}) {
+        ASSERT_NE(each->undoCut(), 0u);
+        seedRandom(5);
+        std::vector<Stem*> stems = preorder(each->roots);
+        for (int frame = 0; frame < 60; ++frame) {
+            stems[static_cast<std::size_t>(std::rand()) % stems.size()]->bud();
+            each->update(1.0f / 60);
+        }
+    }
+    EXPECT_TRUE(treeInvariantsHold(plant));
+    EXPECT_EQ(everyValue(plant), everyValue(still));
+    EXPECT_EQ(placeOf(plant, plant.hovered), placeOf(still, still.hovered));
+    EXPECT_EQ(placeOf(plant, plant.findNearest(0, 12)), placeOf(still, still.findNearest(0, 12)));
+    clearPlant(still);
+}
+
+// A plant smaller than that stays where it is, however much it budded.
+TEST_F(PlantTest, TidyingMemoryLeavesASmallPlantAlone) {
+    growTo(plant, Plant::kTidyLeast / 2);
+    const std::vector<Stem*> stems = preorder(plant.roots);
+    ASSERT_LT(stems.size(), Plant::kTidyLeast);
+    EXPECT_FALSE(plant.tidyMemory());
+    EXPECT_EQ(preorder(plant.roots), stems);
+}
+
 }  // namespace
