@@ -56,7 +56,14 @@ void Stem::advance(float dt) {
 
     // Radians per second; deeper stems swing faster, a root not at all.
     const double rate = std::min(depth * 0.25, 4.0);
-    sway = gSwayStilled ? 0.0f : static_cast<float>(std::sin(age * rate) * 10.0);
+    if (gSwayStilled) {
+        sway = 0;
+    } else {
+        double sine;
+        double cosine;
+        sinCos(age * rate, sine, cosine);
+        sway = static_cast<float>(sine * 10.0);
+    }
 
     const double fullWidth = (height + 1) * 0.05;
     width = static_cast<float>(fullWidth);
@@ -215,9 +222,11 @@ void Stem::copyStateFrom(const Stem& other) {
 // Children stand at 0.8 of the length, inside the last fifth of the stalk.
 void Stem::computeTip() const {
     const float heading = angle + sway;
-    const double radians = degToRad(heading);
-    tipX = static_cast<float>(std::cos(radians) * (length * 0.8));
-    tipY = static_cast<float>(std::sin(radians) * (length * 0.8));
+    double sine;
+    double cosine;
+    sinCos(degToRad(heading), sine, cosine);
+    tipX = static_cast<float>(cosine * (length * 0.8));
+    tipY = static_cast<float>(sine * (length * 0.8));
     tipHeading = heading;
     tipLength = length;
 }
