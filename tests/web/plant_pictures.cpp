@@ -1,12 +1,15 @@
 // The pictures the same-picture test compares (tests/web/same_picture_test.mjs):
 // one frame of a grown plant at the starting zoom, fully zoomed out, and at
-// the closest zoom over its trunk, drawn in every way this target has
-// (PictureWays_*.cpp), each read back from the GL and written raw (RGBA, 800
-// by 800, bottom row first) to OUT_DIR/VIEW-WAY.rgba. The plant is the garden
-// file GARDEN; with "grow" the program first grows the tall plant of
-// tests/support/TallPlant.h and saves it there, so that the other target can
-// load the same stems. Starts as the game starts, from the folder that holds
-// res/. Prints "done" at the end, or one line saying what failed.
+// the closest zoom over its trunk, and of a plant of 100,000 stems seen whole
+// ("big-whole"), drawn in every way this target has (PictureWays_*.cpp), each
+// read back from the GL and written raw (RGBA, 800 by 800, bottom row first)
+// to OUT_DIR/VIEW-WAY.rgba. The plants are the garden files GARDEN and
+// GARDEN.big (the big one is left out when there is no such file); with
+// "grow" the program first grows the tall plant of tests/support/TallPlant.h
+// and a plant of 100,000 stems by the game's own budding, and saves them
+// there, so that the other target can load the same stems. Starts as the
+// game starts, from the folder that holds res/. Prints "done" at the end, or
+// one line saying what failed.
 // Usage: plant_pictures GARDEN OUT_DIR [grow]
 #include <GL/glut.h>
 
@@ -23,13 +26,15 @@
 #include "plant/World.h"
 #include "render/PlantDrawing.h"
 #include "render/WorldImages.h"
+#include "support/BenchPlant.h"
 #include "tests/support/TallPlant.h"
 #include "tests/web/PictureWays.h"
 #include "view/Camera.h"
 
 namespace {
 
-constexpr int kSize = 800;  // px, the window's width and height
+constexpr int kSize = 800;            // px, the window's width and height
+constexpr unsigned kBigSeed = 20240;  // any seed: the file carries the stems to the other target
 
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -78,6 +83,42 @@ struct View {
     bool overTrunk;
 };
 
+// Reads a garden file into plant, with the ring on its middle stem in
+// pre-order, and brings every stem to its place.
+bool loadPlant(const std::string& path, Plant& plant, std::string& problem) {
+    std::vector<uint8_t> bytes;
+    std::vector<Stem*> roots;
+    if (!readFile(path, bytes)) {
+        problem = "cannot read " + path;
+        return false;
+    }
+    if (!decodeGarden(bytes.data(), bytes.size(), roots, problem)) {
+        problem = path + ": " + problem;
+        return false;
+    }
+    plant.replaceRoots(std::move(roots));
+    plant.update(0);
+    const std::vector<Stem*> stems = tall_plant::stems(plant);
+    plant.hovered = stems[stems.size() / 2];
+    return true;
+}
+
+// The frame of each way, written to OUT_DIR/NAME-WAY.rgba.
+bool writePictures(Plant& plant, const std::string& outDir, const char* name,
+                   std::vector<uint8_t>& pixels, std::string& problem) {
+    for (const PictureWay& way : pictureWays()) {
+        way.use();
+        drawFrame(plant);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const std::string path = outDir + "/" + name + "-" + way.name + ".rgba";
+        if (!writeFile(path, pixels)) {
+            problem = "cannot write " + path;
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,6 +131,7 @@ int main(int argc, char** argv) {
     }
     const std::string gardenPath = argv[1];
     const std::string outDir = argv[2];
+    const std::string bigPath = gardenPath + ".big";
     Game::instance().init();
     std::printf("\n");
 
@@ -101,26 +143,24 @@ int main(int argc, char** argv) {
             return failWith("cannot write " + gardenPath);
         }
         std::printf("grew %zu stems into %s\n", stems, gardenPath.c_str());
+        Plant big;
+        const std::size_t bigStems = growPlant(big, 100000, kBigSeed);
+        if (!writeFile(bigPath, encodeGarden(big.roots))) {
+            return failWith("cannot write " + bigPath);
+        }
+        std::printf("grew %zu stems into %s\n", bigStems, bigPath.c_str());
     }
 
-    // Both targets draw the stems as the file holds them.
-    std::vector<uint8_t> bytes;
-    std::vector<Stem*> roots;
+    // Both targets draw the stems as the files hold them.
     std::string problem;
-    if (!readFile(gardenPath, bytes)) {
-        return failWith("cannot read " + gardenPath);
-    }
-    if (!decodeGarden(bytes.data(), bytes.size(), roots, problem)) {
-        return failWith(gardenPath + ": " + problem);
-    }
     Plant plant;
     PlantDrawing::instance().init();
-    plant.replaceRoots(std::move(roots));
-    plant.update(0);
-    const std::vector<Stem*> stems = tall_plant::stems(plant);
-    plant.hovered = stems[stems.size() / 2];
+    if (!loadPlant(gardenPath, plant, problem)) {
+        return failWith(problem);
+    }
     const TrunkPoint trunk = findTrunk(plant);
-    std::printf("%zu stems, the trunk at (%.1f, %.1f)\n", stems.size(), trunk.x, trunk.y);
+    std::printf("%zu stems, the trunk at (%.1f, %.1f)\n", tall_plant::stems(plant).size(), trunk.x,
+                trunk.y);
 
     Camera& camera = Camera::instance();
     camera.reshape(kSize, kSize);
@@ -131,14 +171,25 @@ int main(int argc, char** argv) {
         camera.offsetX = view.overTrunk ? -trunk.x : 0;
         camera.offsetY = view.overTrunk ? -trunk.y : -5;
         camera.scroll(0);  // held inside the world, as the game's first frame holds it
-        for (const PictureWay& way : pictureWays()) {
-            way.use();
-            drawFrame(plant);
-            glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            const std::string path = outDir + "/" + view.name + "-" + way.name + ".rgba";
-            if (!writeFile(path, pixels)) {
-                return failWith("cannot write " + path);
-            }
+        if (!writePictures(plant, outDir, view.name, pixels, problem)) {
+            return failWith(problem);
+        }
+    }
+
+    // The big plant, seen whole.
+    if (std::FILE* file = std::fopen(bigPath.c_str(), "rb")) {
+        std::fclose(file);
+        plant.replaceRoots({});
+        if (!loadPlant(bigPath, plant, problem)) {
+            return failWith(problem);
+        }
+        std::printf("%zu stems in the big plant\n", tall_plant::stems(plant).size());
+        camera.offsetZ = -16;
+        camera.offsetX = 0;
+        camera.offsetY = -16;
+        camera.scroll(0);
+        if (!writePictures(plant, outDir, "big-whole", pixels, problem)) {
+            return failWith(problem);
         }
     }
     pictureWays().front().use();

@@ -1,7 +1,8 @@
 // The same picture in the browser as before and as on the desktop: a grown
 // plant (the tall plant of tests/support/TallPlant.h, grown by the desktop
 // build and saved as a garden file that both targets load) at the starting
-// zoom, fully zoomed out and at the closest zoom over its trunk, drawn by
+// zoom, fully zoomed out and at the closest zoom over its trunk, and a plant
+// of over 100,000 stems seen whole, drawn by
 // tests/web/plant_pictures.cpp
 //   - on the desktop (fixed pipeline, display lists, Mesa llvmpipe),
 //   - in headless Chromium with the sprite batches straight through WebGL,
@@ -34,7 +35,7 @@ if (!program || !webTests || !sourceDir || !keepDir) {
     process.exit(2);
 }
 
-const views = ['start', 'whole', 'close'];
+const views = ['start', 'whole', 'close', 'big-whole'];
 const kThreshold = 8;       // of 255, in any channel
 const kMostDiffering = 0.005;
 
@@ -109,6 +110,7 @@ for (const file of ['plant_pictures.html', 'plant_pictures.js', 'plant_pictures.
     symlinkSync(join(webTests, file), join(served, file));
 }
 symlinkSync(garden, join(served, 'picture.garden'));
+symlinkSync(`${garden}.big`, join(served, 'picture.garden.big'));
 const url = await serve(served);
 const browser = await launch('chromium');
 let status = 0;
@@ -123,7 +125,7 @@ try {
     });
     const lines = page.consoleLines;
     const errors = page.errors;
-    await page.goto(`${url}plant_pictures.html?garden=picture.garden`);
+    await page.goto(`${url}plant_pictures.html?garden=picture.garden&big=picture.garden.big`);
     let timer;
     const ending = await Promise.race([finished, new Promise((done) => {
         timer = setTimeout(() => done('no "done" within five minutes'), 300000);
@@ -180,7 +182,7 @@ if (failures.length) {
     for (const failure of failures) console.log(`FAIL: ${failure}`);
     console.log(`The pictures are in ${keepDir}`);
 } else {
-    console.log('PASS: the browser draws the plant as its emulation did and as the desktop does, at three zooms');
+    console.log('PASS: the browser draws the plants as its emulation did and as the desktop does, at three zooms and the big plant whole');
     if (!process.env.VIZIDEV_KEEP_PICTURES) rmSync(keepDir, { recursive: true, force: true });
 }
 process.exit(status);
