@@ -1,7 +1,7 @@
 // What Emscripten's GLUT lacks or gets wrong, supplied to the web build as a
 // JavaScript library (--js-library): keys that leave the browser's own alone,
-// key auto-repeat that can be ignored, and one pointer path for mouse, pen
-// and touch.
+// key auto-repeat that can be ignored, one pointer path for mouse, pen and
+// touch, and an idle function called once a frame rather than every 4 ms.
 //
 // PLATFORM: a web browser, through Emscripten 3.1's GLUT (library_glut.js),
 //   with Pointer Events.
@@ -232,5 +232,22 @@ mergeInto(LibraryManager.library, {
   glutIgnoreKeyRepeat__sig: 'vi',
   glutIgnoreKeyRepeat: function(ignore) {
     GlutKeys.ignoreRepeat = ignore != 0;
+  },
+
+  // Emscripten's GLUT calls the idle function from a timer every 4 ms,
+  // however seldom frames come: where the GPU draws a big plant at a few
+  // frames a second, that is a hundred calls and more a frame, each a task
+  // on the page's main thread, for nothing. The idle function runs once
+  // before each frame instead: all the game asks of it is the next frame.
+  glutIdleFunc__deps: ['$GLUT', '$Browser'],
+  glutIdleFunc__sig: 'vi',
+  glutIdleFunc: function(func) {
+    function callback() {
+      if (!GLUT.idleFunc) return;
+      {{{ makeDynCall('v', 'GLUT.idleFunc') }}}();
+      Browser.requestAnimationFrame(callback);
+    }
+    if (!GLUT.idleFunc && func) Browser.requestAnimationFrame(callback);
+    GLUT.idleFunc = func;
   },
 });
