@@ -65,13 +65,13 @@ class Plant {
     // other in pre-order, as a garden read from its file has them. A grown
     // plant's stems lie on the heap in the order they budded, and the walks
     // of every frame, which go in pre-order, wait on memory at nearly every
-    // stem: in a browser, where nothing fetches ahead, bench/plant_fps's
-    // update of 113,000 stems took 39 ms a frame before and 12 after
-    // (docs/PERFORMANCE.md). Nothing else changes: every stem keeps every
-    // value, its children in order, the ring and the cuts kept for undo. But
-    // a pointer to a stem that the plant does not keep itself is left
-    // dangling, so the game calls it between frames, where it holds none.
-    // Returns whether the stems moved.
+    // stem: in a browser's WebAssembly, where nothing fetches ahead, the
+    // update of 113,000 stems with the caches cold took 15 ms a frame before
+    // and 8 after (docs/PERFORMANCE.md). Nothing else changes: every stem
+    // keeps every value, its children in order, the ring and the cuts kept
+    // for undo. But a pointer to a stem that the plant does not keep itself
+    // is left dangling, so the game calls it between frames, where it holds
+    // none. Returns whether the stems moved.
     bool tidyMemory();
     // Plants smaller than this are never tidied: their stems stay in the
     // processor's caches from frame to frame.
