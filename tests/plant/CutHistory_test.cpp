@@ -35,16 +35,7 @@ class CutUndoTest : public ::testing::Test {
     void grow(std::size_t target) {
         seedRandom(29);
         plantFirstRoot(plant);
-        std::vector<Stem*> stems = preorder(plant.roots);
-        while (stems.size() < target) {
-            for (std::size_t i = 0; i < stems.size() / 10 + 1; ++i) {
-                stems[static_cast<std::size_t>(std::rand()) % stems.size()]->bud();
-            }
-            for (int frame = 0; frame < 10; ++frame) {
-                plant.update(1.0f / 60);
-            }
-            stems = preorder(plant.roots);
-        }
+        growByBudding(plant, target, 10);
     }
 
     Bytes saved() const { return encodeGarden(plant.roots); }

@@ -456,16 +456,7 @@ long placeOf(const Plant& plant, const Stem* stem) {
 void growTo(Plant& plant, std::size_t size) {
     seedRandom(77);
     plantFirstRoot(plant);
-    std::vector<Stem*> stems = preorder(plant.roots);
-    while (stems.size() < size) {
-        for (std::size_t i = 0; i < stems.size() / 20 + 1; ++i) {
-            stems[static_cast<std::size_t>(std::rand()) % stems.size()]->bud();
-        }
-        for (int frame = 0; frame < 10; ++frame) {
-            plant.update(1.0f / 60);
-        }
-        stems = preorder(plant.roots);
-    }
+    growByBudding(plant, size, 20);
 }
 
 // A plant grown past the size at which it is tidied, with two cuts in one

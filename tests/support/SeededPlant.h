@@ -4,6 +4,7 @@
 // benchmarks include it too.
 #pragma once
 
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
@@ -38,4 +39,20 @@ inline std::vector<Stem*> preorder(const std::vector<Stem*>& roots) {
         pending.insert(pending.end(), stem->children.rbegin(), stem->children.rend());
     }
     return order;
+}
+
+// Grows a plant to at least target stems by its own budding, with bud
+// requests between every ten frames on one stem in every requestEvery (and
+// one more), picked at random; the same plant after the same seeding.
+inline void growByBudding(Plant& plant, std::size_t target, std::size_t requestEvery) {
+    std::vector<Stem*> stems = preorder(plant.roots);
+    while (stems.size() < target) {
+        for (std::size_t i = 0; i < stems.size() / requestEvery + 1; ++i) {
+            stems[static_cast<std::size_t>(std::rand()) % stems.size()]->bud();
+        }
+        for (int frame = 0; frame < 10; ++frame) {
+            plant.update(1.0f / 60);
+        }
+        stems = preorder(plant.roots);
+    }
 }
