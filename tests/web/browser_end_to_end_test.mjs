@@ -1192,7 +1192,10 @@ async function checkEdgesNeverBlack(device) {
             right: share(h, (i) => pixel(img, w - 1, i)),
         };
         report.seen = `black share of each edge: ${JSON.stringify(edges)}`;
-        return Object.entries(edges).filter(([, black]) => black > 0.2).map(([edge]) => edge);
+        // Where the view reaches past the world, the edge along that side
+        // lies wholly beyond it; the plant's own stalks, grown across an
+        // edge, blacken only part of it.
+        return Object.entries(edges).filter(([, black]) => black > 0.9).map(([edge]) => edge);
     };
     for (let i = 0; i < 14; ++i) await device.button('zoom-out');
     await poll('at the furthest zoom an edge of the view is black', async () => (await blackEdges('furthest')).length === 0);
