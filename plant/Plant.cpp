@@ -1,8 +1,8 @@
 #include "plant/Plant.h"
 
 #include <cmath>
-#include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "plant/Stem.h"
@@ -78,16 +78,16 @@ bool Plant::tidyMemory() {
     for (std::size_t i = 0; i < count; ++i) {
         moved[i] = new Stem(entries[i].stem->growthSeed);
     }
-    // The plant's own links from outside its trees, found on the way.
+    // The plant's own links from outside its trees, followed on the way. A
+    // link to a stem outside the plant (a cut's, taken by a later cut of its
+    // gesture) is not met and stays as it is.
     std::vector<const Stem*> links;
     if (hovered != nullptr) {
         links.push_back(hovered);
     }
     cuts.plantLinks(links);
+    const std::unordered_set<const Stem*> linked(links.begin(), links.end());
     std::unordered_map<const Stem*, Stem*> movedTo;
-    for (const Stem* link : links) {
-        movedTo.emplace(link, nullptr);
-    }
 
     std::vector<Stem*> newRoots;
     std::vector<Stem*> above;  // the moved stem at each level of the walk so far
@@ -105,16 +105,9 @@ bool Plant::tidyMemory() {
             stem->parent->children.push_back(stem);
         }
         above.push_back(stem);
-        if (!movedTo.empty()) {
-            const auto found = movedTo.find(&old);
-            if (found != movedTo.end()) {
-                found->second = stem;
-            }
+        if (linked.count(&old) > 0) {
+            movedTo.emplace(&old, stem);
         }
-    }
-    // A link to a stem outside the plant stays as it is.
-    for (auto link = movedTo.begin(); link != movedTo.end();) {
-        link = link->second == nullptr ? movedTo.erase(link) : std::next(link);
     }
     if (const auto found = movedTo.find(hovered); found != movedTo.end()) {
         hovered = found->second;

@@ -83,15 +83,11 @@ struct View {
     bool overTrunk;
 };
 
-// Reads a garden file into plant, with the ring on its middle stem in
-// pre-order, and brings every stem to its place.
-bool loadPlant(const std::string& path, Plant& plant, std::string& problem) {
-    std::vector<uint8_t> bytes;
+// Puts the garden that bytes hold (read from path) in plant, with the ring
+// on its middle stem in pre-order, and brings every stem to its place.
+bool loadPlant(const std::vector<uint8_t>& bytes, const std::string& path, Plant& plant,
+               std::string& problem) {
     std::vector<Stem*> roots;
-    if (!readFile(path, bytes)) {
-        problem = "cannot read " + path;
-        return false;
-    }
     if (!decodeGarden(bytes.data(), bytes.size(), roots, problem)) {
         problem = path + ": " + problem;
         return false;
@@ -153,9 +149,13 @@ int main(int argc, char** argv) {
 
     // Both targets draw the stems as the files hold them.
     std::string problem;
+    std::vector<uint8_t> bytes;
     Plant plant;
     PlantDrawing::instance().init();
-    if (!loadPlant(gardenPath, plant, problem)) {
+    if (!readFile(gardenPath, bytes)) {
+        return failWith("cannot read " + gardenPath);
+    }
+    if (!loadPlant(bytes, gardenPath, plant, problem)) {
         return failWith(problem);
     }
     const TrunkPoint trunk = findTrunk(plant);
@@ -177,10 +177,8 @@ int main(int argc, char** argv) {
     }
 
     // The big plant, seen whole.
-    if (std::FILE* file = std::fopen(bigPath.c_str(), "rb")) {
-        std::fclose(file);
-        plant.replaceRoots({});
-        if (!loadPlant(bigPath, plant, problem)) {
+    if (readFile(bigPath, bytes)) {
+        if (!loadPlant(bytes, bigPath, plant, problem)) {
             return failWith(problem);
         }
         std::printf("%zu stems in the big plant\n", tall_plant::stems(plant).size());
