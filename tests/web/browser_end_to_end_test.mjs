@@ -20,7 +20,8 @@
 // Usage: node browser_end_to_end_test.mjs [--engine=chromium|firefox|webkit] WEB_DIR SOURCE_DIR KEEP_DIR
 //   WEB_DIR     the web build's output folder (build-web/web)
 //   SOURCE_DIR  the project's root (res/, web/serve.mjs and web/node_modules)
-//   KEEP_DIR    where a failing run leaves its screenshots and console output
+//   KEEP_DIR    where a failing run leaves its screenshots and console output,
+//               and a passing one too when VIZIDEV_KEEP_PICTURES is set
 // CHROMIUM and FIREFOX in the environment name the browsers (default
 // /usr/bin/chromium, /usr/bin/firefox-esr).
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -252,14 +253,17 @@ const row = (y) => 400 - ((y - view.cy) * 400) / view.h;
 const slack = () => 2 + 10 / view.h;
 
 // The view comes to rest after a scroll: column(name), where the root stands
-// in a shot of that name, reads the same twice in a row within 5 s (and
-// settled holds of it), then stays there over three more reads pauseMs
+// in a shot of that name, reads the same twice in a row within 5 s of its
+// first read (and settled holds of it), then stays there over three more reads pauseMs
 // apart, for there is nothing to wait for. Resolves to that column. message
 // and movedOn(from, to) are the failures' texts; seen(now, last) what a
 // failed wait saw.
 async function comesToRest(column, [settlingName, stillName], { message, seen, movedOn, pauseMs,
     settled = () => true }) {
-    let last = NaN;
+    // The first read before the time runs: on a busy machine one shot of a
+    // phone's canvas can take longer than the wait, which then ended with
+    // nothing to compare it with.
+    let last = await column(settlingName);
     await poll(message, async () => {
         const now = await column(settlingName);
         report.seen = seen(now, last);
@@ -1873,6 +1877,6 @@ try {
     }
     if (browser) await browser.close();
     await closeAll();
-    if (status === 0) rmSync(keepDir, { recursive: true, force: true });
+    if (status === 0 && !process.env.VIZIDEV_KEEP_PICTURES) rmSync(keepDir, { recursive: true, force: true });
 }
 process.exit(status);
