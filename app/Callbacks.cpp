@@ -3,22 +3,31 @@
 #include <GL/glut.h>
 
 #include "app/Game.h"
+#include "app/GameClock.h"
 #include "app/InputController.h"
 #include "app/PointerPlatform.h"
+#include "app/TestControl.h"
 #include "view/Camera.h"
 
 void onReshape(int width, int height) {
     Camera::instance().reshape(width, height);
 }
 
-void onDisplay() {
-    // A frame: what the pointer's timers and the page's animation frames did.
+void runFrame() {
+    // What the pointer's timers and the page's animation frames did.
     InputController::instance().frame(pointerClock());
     Game::instance().display();
 }
 
+void onDisplay() {
+    if (!clockStepped()) {
+        runFrame();
+    }
+}
+
 void onIdle() {
     Game::instance().idle();
+    serveTestChannel();  // nothing unless a test drives the game
 }
 
 void onClose() {

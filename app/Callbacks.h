@@ -2,6 +2,10 @@
 #pragma once
 
 void onReshape(int width, int height);
+// A frame: what the pointer's timers did, then the game's frame. GLUT's
+// display callback runs one, unless a test steps the clock
+// (app/TestControl.h), which then runs every frame itself.
+void runFrame();
 void onDisplay();
 void onIdle();
 // The window is closing: GLUT ends the process once this returns.

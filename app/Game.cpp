@@ -21,14 +21,6 @@
 #include "render/WorldImages.h"
 #include "view/Camera.h"
 
-namespace {
-int readGlutClock() {
-    return glutGet(GLUT_ELAPSED_TIME);
-}
-}  // namespace
-
-int (*gElapsedMillis)() = readGlutClock;
-
 Game& Game::instance() {
     static Game game;
     return game;
@@ -81,7 +73,23 @@ void Game::display() {
     const uint32_t elapsed = static_cast<uint32_t>(now) - static_cast<uint32_t>(lastTick);
     frameTime = elapsed * 0.001;
     lastTick = now;
+    ++frames;
 
+    if (gScreen == Playing) {
+        if (running) {
+            update();
+        }
+        // Drawn into the back buffer before this frame's picture, which
+        // covers it: the player sees no more than one slower frame.
+        Photo::instance().takeIfRequested(drawPlayingScene);
+    }
+    drawScreen();
+
+    glutSwapBuffers();
+    glPopMatrix();
+}
+
+void Game::drawScreen() {
     switch (gScreen) {
         case Title:
             WorldImages::instance().drawTitle();
@@ -90,20 +98,11 @@ void Game::display() {
             WorldImages::instance().drawInstructions();
             break;
         case Playing:
-            if (running) {
-                update();
-            }
-            // Drawn into the back buffer before this frame's picture, which
-            // covers it: the player sees no more than one slower frame.
-            Photo::instance().takeIfRequested(drawPlayingScene);
             drawPlayingScene(true);
             break;
         default:
             break;
     }
-
-    glutSwapBuffers();
-    glPopMatrix();
 }
 
 void Game::drawPlayingScene(bool showRing) {
@@ -120,7 +119,10 @@ void Game::idle() {
         end();
         endBySignal(signal);
     }
-    glutPostRedisplay();
+    // A stepped clock's frames come from the test's steps alone.
+    if (!clockStepped()) {
+        glutPostRedisplay();
+    }
 }
 
 void Game::update() {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "app/GameClock.h"
+
 class Game {
   public:
     static Game& instance();
@@ -13,6 +15,10 @@ class Game {
     // The GL state the game draws in, set once at start-up.
     static void initGlState();
     void display();
+    // The screen shown, drawn into the back buffer as the last frame left
+    // it, with nothing advanced: the frame's own drawing, and a test's
+    // picture of it.
+    static void drawScreen();
     // The playing screen under the camera: the backdrop, the plant (with its
     // selector ring when showRing), the branches falling from the last cuts
     // and the popup list. A photo draws it too.
@@ -30,7 +36,5 @@ class Game {
     int32_t lastTick;      // ms, GLUT's elapsed time at the start of the last frame
     double frameTime = 0;  // s, length of the last frame
     bool running = false;
+    uint64_t frames = 0;  // run since start-up
 };
-
-// The millisecond clock the game reads; GLUT's elapsed time unless a test swaps it.
-extern int (*gElapsedMillis)();

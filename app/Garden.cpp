@@ -286,6 +286,10 @@ void Garden::save(Plant& plant) {
     writer.submit(std::move(job));
 }
 
+bool Garden::hasUnsavedChanges(const Plant& plant) const {
+    return chosen && plant.changes != savedChanges;
+}
+
 void Garden::saveIfPlayed(Plant& plant) {
     if (playing && !ended) {
         save(plant);

@@ -72,6 +72,9 @@ class Garden {
 
     // A garden is being played: begun or continued on the title page.
     bool isChosen() const { return chosen; }
+    // The player has budded, cut or undone since the last save was handed
+    // to the writer.
+    bool hasUnsavedChanges(const Plant& plant) const;
     // The folder the last garden was looked for in, or "" while closed.
     const std::string& folderPath() const { return folder; }
     // The file of the garden being played, once it has one ("" before).

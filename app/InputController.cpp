@@ -116,6 +116,7 @@ void InputController::apply(const GestureAction& action) {
             pointerGone();
             break;
         case GestureAction::CuttingShown:
+            cuttingShown = action.on;
             showCutting(action.on);
             break;
     }
@@ -215,6 +216,7 @@ bool InputController::takesKey(int key, bool special) {
 }
 
 void InputController::keyDown(int key, bool special) {
+    ++keyPresses;
     // No release since its press: the key is held, and this is a repeat.
     if (key == held.key && special == held.special) {
         if (held.repeats) {
@@ -331,6 +333,7 @@ void InputController::moveRing(float dirX, float dirY) {
 
 void InputController::ringStem(Stem* stem) {
     gPlant.hovered = stem;
+    ringFromKeys = stem != nullptr;
     if (stem != nullptr) {
         // The keys have the ring until the pointer moves again: a pointer
         // left in an edge band would scroll the ring out of view.
@@ -376,6 +379,7 @@ void InputController::cutAway(const CutHistory::Cut& cut) {
 
 void InputController::motion(int x, int y) {
     mapPointer(x, y);
+    ringFromKeys = false;
     const bool leftDown = buttons[GLUT_LEFT_BUTTON] == GLUT_DOWN;
     const bool rightDown = buttons[GLUT_RIGHT_BUTTON] == GLUT_DOWN && !leftDown;
     if (const CutHistory::Cut* cut = gPlant.drag(worldX, worldY, leftDown, rightDown)) {
@@ -393,12 +397,14 @@ void InputController::motion(int x, int y) {
 
 void InputController::passiveMotion(int x, int y) {
     mapPointer(x, y);
+    ringFromKeys = false;
     gPlant.drag(worldX, worldY, false, false);
     Camera::instance().edgeScroll(static_cast<float>(x), static_cast<float>(y), false);
 }
 
 void InputController::pointerGone() {
     gPlant.hovered = nullptr;
+    ringFromKeys = false;
     Camera::instance().edgeScroll(0, 0, true);
 }
 

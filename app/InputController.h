@@ -70,6 +70,12 @@ class InputController {
     // How many times keys have moved the ring, budded, cut or undone: what
     // is said of the plant is said again at once after each.
     uint32_t keyboardActs = 0;
+    // Key presses and their repeats, every one GLUT handed over.
+    uint32_t keyPresses = 0;
+    // The keys put the ring where it is, and have it until the pointer moves.
+    bool ringFromKeys = false;
+    // A finger held still will cut, as the page is told (showCutting).
+    bool cuttingShown = false;
 
     // u and Ctrl+Z on the playing screen: the last cutting gesture is put
     // back whole, and its branches stop falling. Nothing to undo, nothing

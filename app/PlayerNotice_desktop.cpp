@@ -7,7 +7,7 @@
 
 #include "app/PlayerNotice.h"
 
-void tellPlayer(const char* line) {
+void showPlayerLine(const char* line) {
     std::printf("\n%s", line);
     std::fflush(stdout);
 }

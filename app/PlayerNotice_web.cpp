@@ -19,7 +19,7 @@ EM_JS(void, tellPageNote, (const char* line), {
 // clang-format on
 }  // namespace
 
-void tellPlayer(const char* line) {
+void showPlayerLine(const char* line) {
     // The console shows whole lines: this one ends at once.
     std::printf("\n%s\n", line);
     std::fflush(stdout);

@@ -1,5 +1,5 @@
 // The desktop's mouse events are timed by the game's own clock.
-#include "app/Game.h"
+#include "app/GameClock.h"
 #include "app/PointerPlatform.h"
 
 double pointerClock() {

@@ -1,8 +1,9 @@
 // The page's Pointer Events are timed by performance.now(), as
-// emscripten_get_now() is; the page hears of a finger's cut through a
-// "vizidevcutting" event on the canvas (detail true or false).
+// emscripten_get_now() is, or all by the game's clock while a test steps it; the page hears of a
+// finger's cut through a "vizidevcutting" event on the canvas (detail true or false).
 #include <emscripten.h>
 
+#include "app/GameClock.h"
 #include "app/PointerPlatform.h"
 
 namespace {
@@ -14,7 +15,8 @@ EM_JS(void, tellPageCutting, (int shown), {
 }  // namespace
 
 double pointerClock() {
-    return emscripten_get_now();
+    // A test that steps the game's clock times the events by it too.
+    return clockStepped() ? gElapsedMillis() : emscripten_get_now();
 }
 
 void showCutting(bool shown) {

@@ -26,6 +26,7 @@
 #include "app/GardenDisk.h"
 #include "app/QuitSignals.h"
 #include "app/ReducedMotion.h"
+#include "app/TestControl.h"
 
 namespace {
 
@@ -81,9 +82,16 @@ int main(int argc, char** argv) {
     glutInit(&argc, argv);
     // GLUT has taken its own options away: what is left is the game's.
     const char* gardenFile = nullptr;
+    const char* testChannel = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--reduced-motion") == 0) {
             setReducedMotion(true);
+            continue;
+        }
+        // For the tests alone, so not in the usage: a test steps the game
+        // through the socket at file descriptor FD (app/TestControl.h).
+        if (std::strncmp(argv[i], "--test-control=", 15) == 0) {
+            testChannel = argv[i] + 15;
             continue;
         }
         if (argv[i][0] == '-' || gardenFile != nullptr) {
@@ -117,6 +125,9 @@ int main(int argc, char** argv) {
     glutCloseFunc(onClose);
     watchQuitSignals();
     XSetIOErrorHandler(onDisplayLost);
+    if (testChannel != nullptr && !openTestChannel(testChannel, runFrame)) {
+        return 2;
+    }
 
     glutMainLoop();
     return 0;

@@ -25,11 +25,14 @@
 
 #include "app/Callbacks.h"
 #include "app/Game.h"
+#include "app/GameClock.h"
 #include "app/Garden.h"
 #include "app/GardenDisk.h"
 #include "app/InputController.h"
+#include "app/PointerPlatform.h"
 #include "app/ReducedMotion.h"
 #include "app/Screen.h"
+#include "app/TestControl.h"
 #include "audio/SoundSystem.h"
 #include "plant/GardenFile.h"
 #include "plant/Plant.h"
@@ -83,8 +86,8 @@ PageState gToldPage;
 }  // namespace
 
 // A frame, then what the page shows beside it, when that changed.
-void onDisplayForPage() {
-    onDisplay();
+void frameForPage() {
+    runFrame();
     PageState now;
     now.screen = gScreen;
     now.folder = Garden::instance().folderPath();
@@ -116,6 +119,13 @@ void onDisplayForPage() {
     }
 }
 
+// GLUT's display callback: a frame, unless a test steps them (app/TestControl.h).
+void onDisplayForPage() {
+    if (!clockStepped()) {
+        frameForPage();
+    }
+}
+
 // A control on the page that does what a key does: its press and release.
 extern "C" EMSCRIPTEN_KEEPALIVE void vizidevPressKey(int key) {
     InputController::instance().pressKey(static_cast<unsigned char>(key));
@@ -135,16 +145,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vizidevTakesKey(int key, int special) {
 extern "C" EMSCRIPTEN_KEEPALIVE int vizidevPointer(int id, int kind, int type, int button,
                                                    int buttons, double x, double y, double scale,
                                                    double time, int overCanvas) {
-    const PointerEvent event{id,
-                             static_cast<PointerEvent::Kind>(kind),
-                             static_cast<PointerEvent::Type>(type),
-                             button,
-                             buttons,
-                             x,
-                             y,
-                             scale,
-                             time,
-                             overCanvas != 0};
+    const PointerEvent event{id, static_cast<PointerEvent::Kind>(kind),
+                             static_cast<PointerEvent::Type>(type), button, buttons, x, y, scale,
+                             // A test that steps the clock has the real events keep to it.
+                             clockStepped() ? pointerClock() : time, overCanvas != 0};
     return InputController::instance().pointer(event) ? 1 : 0;
 }
 
@@ -238,6 +242,12 @@ int main(int argc, char** argv) {
 
     registerCallbacks();
     glutDisplayFunc(onDisplayForPage);
+    // A page opened for a test (web/main.mjs) has the test step the game.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--test-control") {
+            openTestChannel("", frameForPage);
+        }
+    }
 
     glutMainLoop();
     return 0;

@@ -44,6 +44,7 @@ bool SoundSystem::playEffect(int32_t now) {
     }
     effectPlayed = true;
     effectAt = now;
+    ++effectsPlayed;
     return true;
 }
 

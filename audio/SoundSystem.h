@@ -33,6 +33,7 @@ class SoundSystem {
 
     std::vector<uint32_t> streams;  // every stream playTrack made, oldest first, 0 for a failed one
     uint32_t effectSample = 0;
+    uint32_t effectsPlayed = 0;  // since start-up
     char trackPaths[kTrackCount][kPathSize] = {};
 
   private:

@@ -17,7 +17,7 @@ namespace {
 const uint8_t kMagic[8] = {0x89, 'V', 'Z', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::size_t kVersionAt = 8;
 constexpr std::size_t kCountAt = 12;
-constexpr std::size_t kChecksumAt = 16;
+constexpr std::size_t kChecksumAt = kGardenChecksumAt;
 constexpr uint32_t kNoParent = 0xFFFFFFFF;
 
 // Record layout: parent, depth, the nine floats, state, extra shoots, two zeros.

@@ -13,6 +13,8 @@ class StemList;
 constexpr uint32_t kGardenVersion = 1;
 constexpr std::size_t kGardenHeaderSize = 20;  // bytes
 constexpr std::size_t kGardenRecordSize = 48;  // bytes a stem
+// Where the header keeps the CRC-32 of every other byte, little-endian.
+constexpr std::size_t kGardenChecksumAt = 16;
 // More stems than any plant the game can grow and still draw; a file that
 // claims more is refused before anything is allocated for it.
 constexpr uint32_t kGardenMaxStems = 10000000;

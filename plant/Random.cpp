@@ -22,6 +22,11 @@ float unitStep() {
 
 }  // namespace
 
+void seedRandom(unsigned seed) {
+    gRandomSeeded = true;
+    std::srand(seed);
+}
+
 int randomInt(int n) {
     seedOnce();
     if (n <= 0) {

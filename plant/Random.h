@@ -2,6 +2,10 @@
 // first call of any of them seeds the generator once from the clock.
 #pragma once
 
+// The numbers start again from seed, and the clock seeds nothing after: a
+// test or a tool sees the same numbers on every run.
+void seedRandom(unsigned seed);
+
 // [0, n) for n > 0; 0 for n <= 0, without a draw.
 int randomInt(int n);
 

@@ -35,6 +35,7 @@ class FallingBranches {
     void draw();
 
     bool empty() const { return pieces.empty(); }
+    std::size_t pieceCount() const { return pieces.size(); }
     std::size_t stalkCount() const;
 
     // A fade where it stands in place of the fall: for a player who asked for

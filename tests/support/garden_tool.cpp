@@ -22,7 +22,7 @@ const char* const kUsage =
     "                           or what is wrong; fails if any does not load\n"
     "  grow FILE STEMS SEED     writes a garden of at least STEMS stems, grown by the\n"
     "                           game's budding from a seed, then done growing: every\n"
-    "                           stem grown, none asked to bud again\n";
+    "                           stem grown to its full length, none asked to bud again\n";
 
 std::size_t countStems(const std::vector<Stem*>& roots) {
     std::size_t count = 0;
@@ -66,8 +66,7 @@ int check(int count, char** files) {
 // between bursts of frames, then every stem settled.
 int grow(const char* file, std::size_t target, unsigned seed) {
     World::instance().setBounds(32, 16, 0, -16);
-    randomInt(1);  // the one-time seeding from the clock, so that ours holds
-    std::srand(seed);
+    seedRandom(seed);
     Plant plant;
     Stem* root = new Stem();
     root->attach(nullptr, 0);
@@ -90,8 +89,12 @@ int grow(const char* file, std::size_t target, unsigned seed) {
             pending.insert(pending.end(), stem->children.begin(), stem->children.end());
         }
     }
-    // Done growing: from here on only the sway moves it.
+    // Done growing: from here on only the sway moves it. A stem still
+    // growing grows to its full length first; it buds nothing while it does.
     for (Stem* stem : stems) {
+        while (stem->state == Growing) {
+            stem->advance(1.0f / 60);
+        }
         stem->state = Grown;
         stem->stateTime = 0;
         stem->extraShoots = 0;
