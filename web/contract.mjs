@@ -54,6 +54,15 @@
 //       audio/AudioOutput_web.js as the game's script runs). Called by
 //       loader.mjs with the music.
 //
+//   vizidevTest(command) -> reply, through Module.ccall('vizidevTest', 'string',
+//       ['string'], [command]): a test's command to the game, and its reply
+//       (app/TestControl.h: step, state, input, ...). Only on a page opened
+//       with ?test, which hands the game --test-control (main.mjs): its clock
+//       then moves only as the test steps it, and every pointer event is timed
+//       by it. On any other page the reply is an error and nothing changes.
+//       Called by the browser tests alone (tests/web/); the page keeps the
+//       game's console lines for them in Module.consoleLines.
+//
 // --- The game tells the page (events on the canvas) -------------------------
 //   vizidevstate    detail {screen: 'title' | 'instructions' | 'playing',
 //                   canContinue: boolean, muted: boolean, canUndo: boolean,

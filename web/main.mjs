@@ -48,14 +48,24 @@ async function start(context, updateCheck) {
     watchStatus();
     watchNotes(canvas);
 
+    // A page opened for a test (?test) has the test step the game's clock
+    // and read its state (contract.mjs: vizidevTest); it keeps the game's
+    // console lines for the test too, which some drivers cannot read.
+    const forTest = new URLSearchParams(location.search).has('test');
+    const lines = [];
     window.Module = {
         canvas,
         preinitializedWebGLContext: context,
+        arguments: forTest ? ['--test-control'] : [],
         // The game's console lines go to the browser's console, as on a desktop's terminal.
-        print: (text) => console.log(text),
+        print: (text) => {
+            if (forTest) lines.push(text);
+            console.log(text);
+        },
         // Emscripten's own notes (its OpenGL emulation announces itself) come this way.
         printErr: (text) => console.warn(text),
     };
+    if (forTest) window.Module.consoleLines = lines;
     // A newer build found online is taken up: the page reloads under it,
     // before this build runs or while it still shows its title page. The
     // game does not wait for the check past its own files.
