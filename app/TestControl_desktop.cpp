@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "app/GameClock.h"
 #include "app/TestControl.h"
 #include "view/Camera.h"
 
@@ -116,8 +117,11 @@ void serveTestChannel() {
     if (display != nullptr) {
         watched[1].fd = ConnectionNumber(display);
     }
-    // A signal ends the wait (EINTR), and the next idle call acts on it.
-    if (poll(watched, 2, -1) <= 0 || watched[0].revents == 0) {
+    // Under a stepped clock nothing happens until the test or the display
+    // asks: the game waits for them. On the wall clock it runs on, so it
+    // only looks. A signal ends the wait (EINTR), and the next idle call
+    // acts on it.
+    if (poll(watched, 2, clockStepped() ? -1 : 0) <= 0 || watched[0].revents == 0) {
         return;
     }
     // Whatever the test did to the display before this command (xdotool's
