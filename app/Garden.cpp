@@ -166,14 +166,22 @@ Garden& Garden::instance() {
 void Garden::open(const std::string& folder_) {
     writer.finish();
     folder = folder_;
+    ended = false;
+    sinceChange = 0;
+    if (chosen && isNew) {
+        // Begun before the folder was read (a browser reads its stored
+        // gardens a moment after the title page shows, and a click may come
+        // first): the garden is kept, and saved at the next frame of play,
+        // since the saves it missed went nowhere.
+        sincePlayedSave = kSaveEvery;
+        return;
+    }
     name.clear();
     isNew = false;
     unplaced = false;
     chosen = false;
     playing = false;
-    ended = false;
     sincePlayedSave = 0;
-    sinceChange = 0;
 }
 
 bool Garden::hasSaved() const {

@@ -27,9 +27,12 @@ class Garden {
   public:
     static Garden& instance();
 
-    // Gardens are kept in folder from now on, and no garden is chosen yet:
-    // the entry point opens the player's (gardenFolder). Until then, as in
-    // tests and benchmarks, nothing is read or written.
+    // Gardens are kept in folder from now on: the entry point opens the
+    // player's (gardenFolder). Until then, as in tests and benchmarks,
+    // nothing is read or written. A garden begun before (a click on the title
+    // page while a browser still reads its stored gardens) goes on, and is
+    // saved into folder at the next frame of play; otherwise no garden is
+    // chosen yet.
     void open(const std::string& folder);
 
     enum class Continued {

@@ -400,3 +400,20 @@ TEST_F(GardenKeeping, LeftoverTemporaryFilesGoOnceTheyAreAnHourOld) {
 }
 
 }  // namespace
+
+// In a browser the stored gardens are read a moment after the title page
+// shows, and a click may come first: the garden it begins is kept when the
+// folder opens, and saved there at the next frame of play.
+TEST_F(GardenKeeping, AGardenBegunBeforeTheFolderOpensIsKeptAndSavedThere) {
+    Garden garden;
+    garden.beginNew();
+    grow(2);
+    garden.played(0.02, plant);  // no folder yet: nowhere to save
+    garden.open(folder.string());
+    EXPECT_TRUE(garden.isChosen()) << "the garden begun before the folder opened was forgotten";
+    garden.played(0.02, plant);
+    garden.waitForSaves();
+    ASSERT_EQ(garden.fileName(), "2026-01-01T00-00-00Z.garden")
+        << "the garden begun before the folder opened was not saved at the next frame";
+    EXPECT_EQ(stemsIn(garden.fileName()), 3u);
+}
