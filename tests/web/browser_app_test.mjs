@@ -606,7 +606,8 @@ async function openGardenFile(page, file) {
     const kept = await waitForStored(page, (g) => !known.includes(g.name),
         `the opened file ${file} was not kept as a new garden`);
     Buffer.compare(Buffer.from(kept.bytes).subarray(20), bytes.subarray(20)) === 0 ||
-        fail(`the kept garden's stems differ from the file's (${kept.bytes.length} and ${bytes.length} bytes)`);
+        fail(`the garden kept from the file is not the file's: it holds ${gardenFacts(kept.bytes).stems} stems ` +
+            `(${kept.bytes.length} bytes), the file ${facts.stems} (${bytes.length} bytes)`);
     const now = await state(page);
     expectScreen(now, 'instructions', 'the garden file opened on the title page');
     now.plant.stems === facts.stems && now.plant.checksum === facts.checksum ||
