@@ -838,16 +838,28 @@ addCase('gardens', C, 'a save that the browser refuses for lack of space says so
         await openGame(page);
         await keptForOffline(page);
         const origin = new URL(address).origin;
-        // Chromium lets a store through on a share of the space it found at
-        // the last check for up to 30 s: the space is made tight before the
-        // first store, so that the next one asks again and meets the quota.
+        // Chromium's IndexedDB lets a store through on a share of the space
+        // it found at its last check of the quota, a share that shrinks to
+        // nothing over 30 s, and asks again only for a store larger than
+        // that share; no DevTools call resets it short of deleting the data.
+        // So the space is made tight before the first store, the garden
+        // opened here, with room for one save of it but not two: the next
+        // store then asks again at once, and meets the quota cut to 1 byte.
+        // The worker's build is kept first, so that nothing else takes space.
         const file = join(fixtures, 'settled.garden');
         const { usage } = await page.session.send('Storage.getUsageAndQuota', { origin });
         const room = Math.round(readFileSync(file).length * 1.5);
         await page.session.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: usage + room });
         let overridden = true;
         try {
-            const kept = await openGardenFile(page, file);
+            const kept = await openGardenFile(page, file).catch(async (e) => {
+                const full = await page.run(() => Module.consoleLines.filter((l) => /no space is left/.test(l)));
+                if (full.length) {
+                    fail(`the first save did not fit the ${room} bytes of room left for it beside the ` +
+                        `${usage} bytes in use (the case's own setup): ${full.join(' | ')}`);
+                }
+                throw e;
+            });
             await page.session.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
             expectScreen(await pressKey(page, 13), 'playing', 'Enter on the instructions page');
             const played = await bud(page);
