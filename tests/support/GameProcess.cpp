@@ -402,17 +402,17 @@ std::string GameProcess::errors() const {
     return readWhole(folder + "/stderr");
 }
 
-int GameProcess::stop(int signal) {
+int GameProcess::stop(int signal, int seconds) {
     if (child <= 0) {
         return status;
     }
     kill(child, signal);
-    return waitForExit();
+    return waitForExit(seconds);
 }
 
-int GameProcess::waitForExit() {
+int GameProcess::waitForExit(int seconds) {
     if (child > 0) {
-        status = waitFor(child, replyDeadlineSeconds());
+        status = waitFor(child, seconds);
         if (status >= 0) {
             child = -1;
         }
