@@ -236,6 +236,97 @@ inline Json playGarden(GameProcess& game, const std::string& fixtureName) {
     return game.step(1);
 }
 
+// The camera's visible rectangle on one side, and the world's edge there.
+inline double viewEdge(const Json& state, Side side) {
+    return state["camera"][sideName(side)].number();
+}
+inline double worldEdge(Side side) {
+    switch (side) {
+        case Side::Left:
+            return kWorld.left;
+        case Side::Right:
+            return kWorld.right;
+        case Side::Top:
+            return kWorld.top;
+        case Side::Bottom:
+            return kWorld.bottom;
+    }
+    return 0;
+}
+inline bool meetsWorldEdge(const Json& state, Side side) {
+    return std::fabs(viewEdge(state, side) - worldEdge(side)) <= kAtEdge;
+}
+// The view shows nothing beyond the world on any side.
+inline bool insideWorld(const Json& state) {
+    const Json& c = state["camera"];
+    return c["left"].number() >= kWorld.left - kAtEdge &&
+           c["right"].number() <= kWorld.right + kAtEdge &&
+           c["bottom"].number() >= kWorld.bottom - kAtEdge &&
+           c["top"].number() <= kWorld.top + kAtEdge;
+}
+// Where the pointer rests in the edge band on a side: a pixel from the
+// window's edge, half way along it.
+inline Pixel inEdgeBand(Side side) {
+    switch (side) {
+        case Side::Left:
+            return {2, 400};
+        case Side::Right:
+            return {797, 400};
+        case Side::Top:
+            return {400, 2};
+        case Side::Bottom:
+            return {400, 797};
+    }
+    return {400, 400};
+}
+// The pointer rests in the band on side until the view meets the world's
+// edge there (at most frames), then goes back to the middle of the window.
+// Returns the state at the edge; a case checks that it got there.
+inline Json scrollToEdge(GameProcess& game, Side side, int frames = 500) {
+    const Pixel band = inEdgeBand(side);
+    game.move(band.x, band.y);
+    const Json there =
+        game.stepUntil([side](const Json& now) { return meetsWorldEdge(now, side); }, frames);
+    game.move(400, 400);
+    return there;
+}
+// Presses key (w or s) until the half extent of the view reaches limit or
+// stops changing; returns the state after the last press's frame.
+inline Json zoomUntil(GameProcess& game, int key, double limit, int presses = 40) {
+    Json now = game.step(1);
+    for (int i = 0; i < presses; ++i) {
+        const double before = now["camera"]["halfExtent"].number();
+        if (key == 's' ? before <= limit : before >= limit) {
+            break;
+        }
+        game.key(key);
+        now = game.step(1);
+        if (now["camera"]["halfExtent"].number() == before) {
+            break;
+        }
+    }
+    return now;
+}
+
+// The window pixel just above the root's base, where a right drag cuts all
+// that grew from the root.
+inline Pixel aboveRootBase(const Json& state) {
+    const Json& root = state["plant"]["root"];
+    const Pixel base = pixelOf(state, root["x"].number(), root["y"].number());
+    return {base.x, base.y - 4};
+}
+// A right drag from just above the root's base, the button still held:
+// pressed there, moved a pixel away and back, with no frame run. Returns
+// where it was pressed.
+inline Pixel cutFromRootBase(GameProcess& game, const Json& state) {
+    const Pixel at = aboveRootBase(state);
+    game.move(at.x, at.y);
+    game.press(kRight, at.x, at.y);
+    game.drag(at.x + 1, at.y - 1);
+    game.drag(at.x, at.y - 2);
+    return at;
+}
+
 // Runs xdotool on the case's display with these arguments; its exit status.
 inline int xdotool(const GameProcess& game, const std::string& arguments) {
     const std::string line = "DISPLAY=" + game.display() + " xdotool " + arguments;
