@@ -238,6 +238,10 @@ const char* sideName(Side side) {
     return "?";
 }
 
+std::ostream& operator<<(std::ostream& out, Side side) {
+    return out << sideName(side);
+}
+
 bool readPng(const std::string& path, Picture& picture, std::string& description) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 #include "support/GameProcess.h"
@@ -65,6 +66,7 @@ struct EdgeBands {
 };
 EdgeBands edgeBands(const Picture& picture, Side side, Colour frame);
 const char* sideName(Side side);
+std::ostream& operator<<(std::ostream& out, Side side);
 
 // A PNG: its pixels and the text of its Description chunk. False when it
 // cannot be decoded.
