@@ -159,13 +159,17 @@ PixelBox darkPixels(const Picture& picture) {
 }
 
 PixelBox differences(const Picture& a, const Picture& b) {
+    return differences(a, b, 0, 0, a.width, a.height);
+}
+
+PixelBox differences(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) {
     PixelBox box;
     if (a.width != b.width || a.height != b.height) {
         box.count = -1;
         return box;
     }
-    for (int y = 0; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
+    for (int y = std::max(0, y0); y < std::min(a.height, y1); ++y) {
+        for (int x = std::max(0, x0); x < std::min(a.width, x1); ++x) {
             const uint8_t* p = a.at(x, y);
             const uint8_t* q = b.at(x, y);
             if (std::abs(p[0] - q[0]) > kDiffLimit || std::abs(p[1] - q[1]) > kDiffLimit ||

@@ -49,7 +49,9 @@ std::ostream& operator<<(std::ostream& out, const PixelBox& box);
 // drawn black through their images' alpha), within [x0, x1) by [y0, y1).
 PixelBox darkPixels(const Picture& picture, int x0, int y0, int x1, int y1);
 PixelBox darkPixels(const Picture& picture);
-// Pixels where a channel differs by more than 32.
+// Pixels where a channel differs by more than 32, within [x0, x1) by
+// [y0, y1) or over the whole of two pictures of one size.
+PixelBox differences(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1);
 PixelBox differences(const Picture& a, const Picture& b);
 // The share of pixels within 40 of colour in every channel.
 double shareOf(const Picture& picture, Colour colour);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -57,6 +58,10 @@ Sound measureSamples(const std::vector<uint8_t>& bytes, std::size_t start, std::
 }
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Sound& sound) {
+    return out << sound.seconds << " s, sound from " << sound.onset << " s, peak " << sound.peak;
+}
 
 long captureBytes(double seconds) {
     return std::lround(seconds * 44100) * 4;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
+#include <utility>
 
 // A stretch of sound: its length, when it first rises above a whisper (the
 // first 10 ms with an RMS over 200 of 32767, about -44 dBFS; -1 if never)
@@ -15,6 +17,8 @@ struct Sound {
     double onset = -1;
     int peak = 0;
 };
+
+std::ostream& operator<<(std::ostream& out, const Sound& sound);
 
 class SoundCapture {
   public:
