@@ -4,10 +4,10 @@
 // game runs no frame but those the case steps, so a slow machine only makes
 // a case take longer.
 //
-// Each case gets a folder of its own (its gardens, photos, console output and
-// pictures): under VIZIDEV_CASE_DIR, or the system's temporary folder, named
-// after the case; emptied at the start, removed when the case passes and
-// kept when it fails.
+// Each case gets a folder of its own (its gardens, photos, console output,
+// pictures and the X server's messages, xvfb.log): under VIZIDEV_CASE_DIR, or
+// the system's temporary folder, named after the case; emptied at the start,
+// removed when the case passes and kept when it fails.
 #pragma once
 
 #include <sys/types.h>
