@@ -1,5 +1,8 @@
-// What the cases of the game played share: the gardens they start from, and
-// reading the gardens the game leaves behind.
+// What the cases of the game played share: the gardens they start from and
+// reading those the game leaves behind, res/ copies with a file changed,
+// where a world point is on screen (from the state's camera), the world's
+// edges, scrolling to one of them, zoom, a cut from the root's base, and
+// xdotool on the case's display.
 #pragma once
 
 #include <gtest/gtest.h>
