@@ -87,7 +87,8 @@ TEST_P(CutByMouse, ARightDragFromTheRootsBaseCutsAllButTheRootWhichThenStandsSti
 
     // The lone root neither sways nor buds: it stands still.
     const Json later = game.step(50, kFrameMs);
-    EXPECT_EQ(later["plant"]["stems"].integer(), 1) << "the root does not stand alone after the cut";
+    EXPECT_EQ(later["plant"]["stems"].integer(), 1)
+        << "the root does not stand alone after the cut";
     EXPECT_EQ(later["plant"]["root"]["angle"].number(), cut["plant"]["root"]["angle"].number())
         << "the lone root sways";
 }

@@ -90,7 +90,8 @@ TEST(Keys, HomeAndDeleteCutBackToTheRootAndUPutsTheCutBack) {
     EXPECT_EQ(now["falling"]["pieces"].integer(), 0)
         << "the cut branch had not fallen away after its fall's time";
     const Json later = game.step(20, kFrameMs);
-    EXPECT_EQ(later["plant"]["stems"].integer(), 1) << "the root does not stand alone after the cut";
+    EXPECT_EQ(later["plant"]["stems"].integer(), 1)
+        << "the root does not stand alone after the cut";
     EXPECT_EQ(later["plant"]["root"]["angle"].number(), now["plant"]["root"]["angle"].number())
         << "the lone root sways";
 
