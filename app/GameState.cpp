@@ -223,6 +223,7 @@ std::string gameStateJson() {
     json.number("undo", static_cast<double>(gPlant.cutHistory().gestureCount()));
     json.boolean("cutting", input.cuttingShown);
     json.number("keyPresses", input.keyPresses);
+    json.number("wheelSteps", input.wheelSteps);
     json.number("snips", SoundSystem::instance().effectsPlayed);
     json.boolean("muted", SoundSystem::instance().isMuted());
     json.boolean("reducedMotion", reducedMotion());

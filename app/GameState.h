@@ -22,6 +22,8 @@
 //   undo           cutting gestures that u can take back
 //   cutting        a finger held still will cut
 //   keyPresses     key presses and repeats handed over since start-up
+//   wheelSteps     the mouse wheel's steps handed over since start-up,
+//                  which do nothing else
 //   snips          the cut's sound played since start-up
 //   muted, reducedMotion, photoRequested
 //   notice         the line told to the player on this screen, or ""

@@ -56,6 +56,9 @@ void InputController::applyAll() {
 }
 
 void InputController::glutMouse(int button, int state, int x, int y) {
+    if (button > GLUT_RIGHT_BUTTON && state == GLUT_DOWN) {
+        ++wheelSteps;
+    }
     PointerEvent event;
     event.type = state == GLUT_DOWN ? PointerEvent::Down : PointerEvent::Up;
     event.button = button;

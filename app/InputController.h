@@ -72,6 +72,9 @@ class InputController {
     uint32_t keyboardActs = 0;
     // Key presses and their repeats, every one GLUT handed over.
     uint32_t keyPresses = 0;
+    // Steps of the mouse's wheel GLUT handed over (buttons 3 and up,
+    // pressed), which do nothing else: a test sees that they arrived.
+    uint32_t wheelSteps = 0;
     // The keys put the ring where it is, and have it until the pointer moves.
     bool ringFromKeys = false;
     // A finger held still will cut, as the page is told (showCutting).

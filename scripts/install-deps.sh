@@ -32,6 +32,8 @@ packages=(
     python3
     # the soak test reads the number of stems from the running game
     gdb
+    # load for the played cases' runs on a busy machine (stress-ng --cpu 2)
+    stress-ng
     # the sanitizer build and the image reader's fuzzer; memcheck
     clang libclang-rt-14-dev valgrind
 )

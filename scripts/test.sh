@@ -5,7 +5,7 @@
 #
 #   test.sh [ctest arguments...]         the quick tier: unit tests, drawing on
 #                                        real pixels, the music and the game
-#                                        played end to end (about a minute)
+#                                        played case by case (about a minute)
 #   test.sh --full [ctest arguments...]  every check: the quick tier and the
 #                                        full one (memcheck, the soak, the
 #                                        packaging, the benchmarks run

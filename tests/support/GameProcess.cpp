@@ -165,6 +165,7 @@ GameProcess::~GameProcess() {
 }
 
 bool GameProcess::startDisplay() {
+    const std::string log = folder + "/xvfb.log";
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         problem = "no pipe for Xvfb";
@@ -173,9 +174,9 @@ bool GameProcess::startDisplay() {
     xvfb = fork();
     if (xvfb == 0) {
         close(pipeFds[0]);
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, 1);
-        dup2(devNull, 2);
+        const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        dup2(logFd, 1);
+        dup2(logFd, 2);
         // Its own process group, so a signal to the test's group leaves it be.
         setpgid(0, 0);
         const std::string fd = std::to_string(pipeFds[1]);
@@ -184,18 +185,34 @@ bool GameProcess::startDisplay() {
         _exit(127);
     }
     close(pipeFds[1]);
-    pollfd ready{pipeFds[0], POLLIN, 0};
-    char number[32] = {};
-    ssize_t got = 0;
-    if (poll(&ready, 1, 20000) == 1) {
-        got = read(pipeFds[0], number, sizeof number - 1);
+    // The server writes its number, then a line break: the pipe stays open
+    // until the line is whole, as a server that cannot write the break
+    // gives up (and a number read before it would name no display).
+    std::string number;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (number.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        pollfd ready{pipeFds[0], POLLIN, 0};
+        char bytes[32];
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) != 1) {
+            break;
+        }
+        const ssize_t got = read(pipeFds[0], bytes, sizeof bytes);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        number.append(bytes, static_cast<std::size_t>(got));
     }
     close(pipeFds[0]);
-    if (got <= 0) {
-        problem = "Xvfb did not start within 20 s";
+    if (number.find('\n') == std::string::npos) {
+        problem = "Xvfb did not start within 20 s (its messages are in " + log + ")";
         return false;
     }
-    displayName = ":" + std::to_string(std::atoi(number));
+    displayName = ":" + std::to_string(std::atoi(number.c_str()));
     return true;
 }
 
@@ -282,7 +299,8 @@ bool GameProcess::start(const Options& options) {
     // The game answers once it has started up and entered its main loop.
     const std::string seeded = readReply("seed " + std::to_string(options.seed));
     if (seeded != "ok") {
-        problem = "the game did not start: " + seeded + lastLines(console() + errors(), 20);
+        problem = "the game did not start on the display " + displayName + ": " + seeded +
+                  lastLines(console() + errors(), 20);
         return false;
     }
     return true;
@@ -402,17 +420,17 @@ std::string GameProcess::errors() const {
     return readWhole(folder + "/stderr");
 }
 
-int GameProcess::stop(int signal) {
+int GameProcess::stop(int signal, int seconds) {
     if (child <= 0) {
         return status;
     }
     kill(child, signal);
-    return waitForExit();
+    return waitForExit(seconds);
 }
 
-int GameProcess::waitForExit() {
+int GameProcess::waitForExit(int seconds) {
     if (child > 0) {
-        status = waitFor(child, replyDeadlineSeconds());
+        status = waitFor(child, seconds);
         if (status >= 0) {
             child = -1;
         }

@@ -4,10 +4,10 @@
 // game runs no frame but those the case steps, so a slow machine only makes
 // a case take longer.
 //
-// Each case gets a folder of its own (its gardens, photos, console output and
-// pictures): under VIZIDEV_CASE_DIR, or the system's temporary folder, named
-// after the case; emptied at the start, removed when the case passes and
-// kept when it fails.
+// Each case gets a folder of its own (its gardens, photos, console output,
+// pictures and the X server's messages, xvfb.log): under VIZIDEV_CASE_DIR, or
+// the system's temporary folder, named after the case; emptied at the start,
+// removed when the case passes and kept when it fails.
 #pragma once
 
 #include <sys/types.h>
@@ -29,6 +29,10 @@ struct Picture {
     }
     bool read(const std::string& path);
 };
+
+// Seconds a reply or an exit may take before the case fails: generous, as
+// they only run out when the game is stuck (VIZIDEV_TEST_DEADLINE).
+int replyDeadlineSeconds();
 
 class GameProcess {
   public:
@@ -101,11 +105,12 @@ class GameProcess {
     const std::string& display() const { return displayName; }
     std::string console() const;  // standard output so far
     std::string errors() const;   // standard error so far
-    // Sends signal and waits for the game to end; its exit status as the
-    // shell gives it (128 + a signal's number), or -1 if it did not end.
-    int stop(int signal);
-    // Waits for the game to end by itself; -1 if it did not.
-    int waitForExit();
+    // Sends signal and waits for the game to end, up to seconds; its exit
+    // status as the shell gives it (128 + a signal's number), or -1 if it
+    // did not end.
+    int stop(int signal, int seconds = replyDeadlineSeconds());
+    // Waits for the game to end by itself, up to seconds; -1 if it did not.
+    int waitForExit(int seconds = replyDeadlineSeconds());
     // The X server goes away, as at the end of a session.
     void stopDisplay();
     // Closes the test's end of the control: the game ends as when its window
@@ -129,7 +134,3 @@ class GameProcess {
     std::string gardens;  // its XDG_DATA_HOME
     std::string received;
 };
-
-// Seconds a reply or an exit may take before the case fails: generous, as
-// they only run out when the game is stuck (VIZIDEV_TEST_DEADLINE).
-int replyDeadlineSeconds();

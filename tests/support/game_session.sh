@@ -226,11 +226,6 @@ shot() {
     }
 }
 
-# The texture lines of a start-up, one "path outcome" a line, in order.
-texture_lines() {
-    tr -d '\r' <"$console" | sed -n 's/^Loading texture \(.*\.tga\)\.\.\.\(.*\)$/\1 \2/p'
-}
-
 # Ends the game with a signal or by closing its window, and waits for it to
 # go; sets exit_status. Usage: wait_for_exit WHAT
 exited() {
