@@ -35,6 +35,8 @@ std::string usage(const std::string& name, const char* arguments) {
 
 void startTestControl(void (*runFrame)()) {
     gRunFrame = runFrame;
+    // The same numbers on every run, whatever the time: seed changes them.
+    seedRandom(1);
     useSteppedClock();
     // The first step's frame is as long as the step, whatever start-up took.
     Game::instance().lastTick = gElapsedMillis();

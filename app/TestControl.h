@@ -32,8 +32,10 @@
 
 #include <string>
 
-// From now on the clock is stepped, and frames run only through step, each
-// by runFrame: what the platform does for a frame of its own.
+// From now on the clock is stepped, frames run only through step, each by
+// runFrame (what the platform does for a frame of its own), and the plant's
+// random numbers start from seed 1. Called before start-up, so that the
+// first stem draws from that seed too.
 void startTestControl(void (*runFrame)());
 
 // What differs between targets (app/TestControl_desktop.cpp, _web.cpp).

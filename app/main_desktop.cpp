@@ -113,6 +113,11 @@ int main(int argc, char** argv) {
     }
 
     Game& game = Game::instance();
+    // Before start-up, so that a test's game draws the same numbers from its
+    // first stem on and its first frame is the test's first step.
+    if (testChannel != nullptr && !openTestChannel(testChannel, runFrame)) {
+        return 2;
+    }
     game.init();
 
     registerCallbacks();
@@ -125,9 +130,6 @@ int main(int argc, char** argv) {
     glutCloseFunc(onClose);
     watchQuitSignals();
     XSetIOErrorHandler(onDisplayLost);
-    if (testChannel != nullptr && !openTestChannel(testChannel, runFrame)) {
-        return 2;
-    }
 
     glutMainLoop();
     return 0;

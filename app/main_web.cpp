@@ -228,6 +228,14 @@ int main(int argc, char** argv) {
     glutPositionWindow(100, 100);
 
     Game& game = Game::instance();
+    // A page opened for a test (web/main.mjs) has the test step the game,
+    // from before start-up, so that it draws the same numbers from its first
+    // stem on.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--test-control") {
+            openTestChannel("", frameForPage);
+        }
+    }
     game.init();
     // The browser's console shows whole lines, and Emscripten holds a line
     // back until it ends: this ends the last start-up line, which a terminal
@@ -242,12 +250,6 @@ int main(int argc, char** argv) {
 
     registerCallbacks();
     glutDisplayFunc(onDisplayForPage);
-    // A page opened for a test (web/main.mjs) has the test step the game.
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--test-control") {
-            openTestChannel("", frameForPage);
-        }
-    }
 
     glutMainLoop();
     return 0;
