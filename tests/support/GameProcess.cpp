@@ -200,13 +200,23 @@ bool GameProcess::startDisplay() {
 }
 
 bool GameProcess::start(const Options& options) {
+    if (child > 0) {
+        problem = "the game is still running";
+        return false;
+    }
+    if (channel >= 0) {
+        close(channel);
+        channel = -1;
+    }
+    received.clear();
+    status = -1;
     folder = caseFolder();
     gardens = folder + "/data";
     fs::create_directories(folder + "/config");
     fs::create_directories(folder + "/pictures");
     std::ofstream(folder + "/config/user-dirs.dirs")
         << "XDG_PICTURES_DIR=\"" << folder << "/pictures\"\n";
-    if (!startDisplay()) {
+    if (xvfb <= 0 && !startDisplay()) {
         return false;
     }
 
@@ -236,7 +246,8 @@ bool GameProcess::start(const Options& options) {
         problem = "no socket for the control";
         return false;
     }
-    std::vector<std::string> arguments{program()};
+    std::vector<std::string> arguments = options.wrapper;
+    arguments.push_back(program());
     arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
     if (options.control) {
         arguments.push_back("--test-control=3");
