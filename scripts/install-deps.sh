@@ -30,8 +30,6 @@ packages=(
     file dpkg-dev lintian desktop-file-utils appstream
     # the benchmark table
     python3
-    # the soak test reads the number of stems from the running game
-    gdb
     # the sanitizer build and the image reader's fuzzer; memcheck
     clang libclang-rt-14-dev valgrind
 )
