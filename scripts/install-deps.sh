@@ -30,6 +30,8 @@ packages=(
     file dpkg-dev lintian desktop-file-utils appstream
     # the benchmark table
     python3
+    # both cores kept busy, to time the tests on a loaded machine
+    stress-ng
     # the sanitizer build and the image reader's fuzzer; memcheck
     clang libclang-rt-14-dev valgrind
 )
