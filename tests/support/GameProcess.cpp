@@ -20,6 +20,9 @@
 #include <sstream>
 #include <thread>
 
+// Last: Xlib's macros (None, Bool) would break the headers above.
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 namespace {
@@ -165,17 +168,38 @@ GameProcess::~GameProcess() {
 }
 
 bool GameProcess::startDisplay() {
+    // A display that does not take a connection (its number taken over by
+    // another server starting at the same moment) is given up for another.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        if (!startServer(attempt)) {
+            return false;
+        }
+        if (Display* display = XOpenDisplay(displayName.c_str())) {
+            XCloseDisplay(display);
+            return true;
+        }
+        kill(xvfb, SIGTERM);
+        waitFor(xvfb, 10);
+        xvfb = -1;
+        problem = "Xvfb's display " + displayName + " takes no connection (" + folder + "/xvfb-" +
+                  std::to_string(attempt) + ".log)";
+    }
+    return false;
+}
+
+bool GameProcess::startServer(int attempt) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         problem = "no pipe for Xvfb";
         return false;
     }
+    const std::string log = folder + "/xvfb-" + std::to_string(attempt) + ".log";
     xvfb = fork();
     if (xvfb == 0) {
         close(pipeFds[0]);
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, 1);
-        dup2(devNull, 2);
+        const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(output, 1);
+        dup2(output, 2);
         // Its own process group, so a signal to the test's group leaves it be.
         setpgid(0, 0);
         const std::string fd = std::to_string(pipeFds[1]);
