@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -72,9 +73,11 @@ struct LeftBehind {
 // temporary files of saves that were cut short (".NAME.PID.tmp").
 LeftBehind checkFolder(const std::string& folder) {
     LeftBehind left;
+    bool found = false;
     const std::string temporary = std::string(".") + kGarden + ".";
     for (const std::string& name : filesIn(folder)) {
         if (name == kGarden) {
+            found = true;
             std::string problem;
             left.stems = loadGarden(folder + "/" + name, problem);
             EXPECT_GE(left.stems, 0) << "the garden left behind does not load: " << problem;
@@ -85,7 +88,7 @@ LeftBehind checkFolder(const std::string& folder) {
             ADD_FAILURE() << "a file that is no garden of this test was left behind: " << name;
         }
     }
-    EXPECT_NE(left.stems, -1) << "the garden's file is gone";
+    EXPECT_TRUE(found) << "the garden's file is gone";
     return left;
 }
 
@@ -120,31 +123,41 @@ Json continueAndPlay(GameProcess& game, const std::string& garden) {
     return played;
 }
 
-// Waits until a file is renamed into the folder, as a save puts the garden
-// in place; false after seconds.
+// Watches a folder for a file renamed into it, as a save puts the garden in
+// place, and the game for its end.
 class RenameWatch {
   public:
-    explicit RenameWatch(const std::string& folder)
-        : handle(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
-        if (handle >= 0) {
-            inotify_add_watch(handle, folder.c_str(), IN_MOVED_TO);
+    RenameWatch(const std::string& folder, pid_t game)
+        : renames(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)),
+          end(static_cast<int>(syscall(SYS_pidfd_open, game, 0))) {
+        if (renames >= 0) {
+            inotify_add_watch(renames, folder.c_str(), IN_MOVED_TO);
         }
     }
     ~RenameWatch() {
-        if (handle >= 0) {
-            close(handle);
+        for (const int handle : {renames, end}) {
+            if (handle >= 0) {
+                close(handle);
+            }
         }
     }
     RenameWatch(const RenameWatch&) = delete;
     RenameWatch& operator=(const RenameWatch&) = delete;
 
-    bool wait(int seconds) {
-        pollfd renamed{handle, POLLIN, 0};
-        return handle >= 0 && poll(&renamed, 1, seconds * 1000) == 1;
+    enum Outcome { Renamed, GameEnded, TimedOut };
+    // What came first, within seconds. A game that ended in the same instant
+    // as its rename counts as renamed.
+    Outcome wait(int seconds) {
+        pollfd watched[2] = {{renames, POLLIN, 0}, {end, POLLIN, 0}};
+        if (poll(watched, 2, seconds * 1000) <= 0) {
+            return TimedOut;
+        }
+        return watched[0].revents != 0 ? Renamed : GameEnded;
     }
 
   private:
-    int handle;
+    int renames;
+    int end;  // the game's pidfd, readable once it has ended
 };
 
 }  // namespace
@@ -164,12 +177,19 @@ TEST(GardenKill, EveryGardenLeftBehindLoads) {
     long window = -1;
     for (int run = 1; run <= 2; ++run) {
         const Json played = continueAndPlay(game, garden);
-        ASSERT_FALSE(::testing::Test::HasFailure());
-        RenameWatch watch(folder);
+        ASSERT_FALSE(::testing::Test::HasFailure())
+            << "stopped at the first failure, in SIGTERM's run " << run << " without a kill";
+        RenameWatch watch(folder, game.pid());
         const auto sent = std::chrono::steady_clock::now();
         kill(game.pid(), SIGTERM);
-        ASSERT_TRUE(watch.wait(replyDeadlineSeconds()))
-            << "SIGTERM did not put a save of the garden in place";
+        const RenameWatch::Outcome outcome = watch.wait(replyDeadlineSeconds());
+        ASSERT_NE(outcome, RenameWatch::GameEnded)
+            << "SIGTERM ended the game with no save renamed over the garden: a save must be "
+               "written beside the garden and renamed over it, so that a kill never leaves half "
+               "of one";
+        ASSERT_NE(outcome, RenameWatch::TimedOut)
+            << "SIGTERM put no save of the garden in place within " << replyDeadlineSeconds()
+            << " s";
         const long took = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                 std::chrono::steady_clock::now() - sent)
                                                 .count());
@@ -177,7 +197,8 @@ TEST(GardenKill, EveryGardenLeftBehindLoads) {
         const LeftBehind left = checkFolder(folder);
         EXPECT_EQ(gardenChecksum(garden), played["plant"]["checksum"].string())
             << "SIGTERM did not save the garden as it was played";
-        ASSERT_FALSE(::testing::Test::HasFailure());
+        ASSERT_FALSE(::testing::Test::HasFailure())
+            << "stopped at the first failure, in SIGTERM's run " << run << " without a kill";
         std::printf("SIGTERM to the save in place: about %ld ms; the garden holds %d stems\n", took,
                     left.stems);
         window = window < 0 ? took : std::min(window, took);
@@ -191,7 +212,8 @@ TEST(GardenKill, EveryGardenLeftBehindLoads) {
     for (int round = 1; round <= kKills; ++round) {
         const std::string before = gardenChecksum(garden);
         const Json played = continueAndPlay(game, garden);
-        ASSERT_FALSE(::testing::Test::HasFailure()) << "before kill " << round;
+        ASSERT_FALSE(::testing::Test::HasFailure())
+            << "stopped at the first failure, before kill " << round;
         const long delay = std::uniform_int_distribution<long>(0, window)(random);
         kill(game.pid(), SIGTERM);
         // The random instant itself: nothing to wait for.
@@ -214,7 +236,8 @@ TEST(GardenKill, EveryGardenLeftBehindLoads) {
             ADD_FAILURE() << "kill " << round << " left a garden that is neither the save "
                           << "before it nor the one under way";
         }
-        ASSERT_FALSE(::testing::Test::HasFailure()) << "at kill " << round;
+        ASSERT_FALSE(::testing::Test::HasFailure())
+            << "stopped at the first failure, at kill " << round;
         std::printf("kill %d at %ld ms: %s, %d stems, %d temporary file(s) left\n", round, delay,
                     side, left.stems, left.temporaries);
         // Left by a save cut short; the game removes such files once they are
