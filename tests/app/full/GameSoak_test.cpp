@@ -265,8 +265,9 @@ TEST(GameSoak, RandomPlayRunsOnAndKeepsItsMemory) {
         player.act();
         if (::testing::Test::HasFailure()) {
             // A game that died gives its own status; one still there, 137.
-            FAIL() << "stopped after act " << player.actsDone() << "; the game's exit status "
-                   << game.stop(SIGKILL) << " (137: it was still running, and was killed now)";
+            FAIL() << "play stopped at the first failure, after act " << player.actsDone()
+                   << " (the game's exit status: " << game.stop(SIGKILL)
+                   << "; 137 when it was still running and was ended here)";
         }
         if (player.clockMs() >= nextSample) {
             const std::string when = "after " + std::to_string(player.actsDone()) + " acts";
