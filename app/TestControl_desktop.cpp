@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "app/QuitSignals.h"
 #include "app/TestControl.h"
 #include "view/Camera.h"
 
@@ -112,12 +113,15 @@ void serveTestChannel() {
     if (display != nullptr && XPending(display) > 0) {
         return;
     }
-    pollfd watched[2] = {{gChannel, POLLIN, 0}, {-1, POLLIN, 0}};
+    // A quit signal ends the wait, and the next idle call acts on it: by
+    // EINTR when this thread took it during the wait, by the waker when it
+    // came before the wait or to another thread.
+    pollfd watched[3] = {{gChannel, POLLIN, 0}, {-1, POLLIN, 0}, {quitSignalWaker(), POLLIN, 0}};
     if (display != nullptr) {
         watched[1].fd = ConnectionNumber(display);
     }
-    // A signal ends the wait (EINTR), and the next idle call acts on it.
-    if (poll(watched, 2, -1) <= 0 || watched[0].revents == 0) {
+    if (pendingQuitSignal() != 0 || poll(watched, 3, -1) <= 0 || watched[2].revents != 0 ||
+        watched[0].revents == 0) {
         return;
     }
     // Whatever the test did to the display before this command (xdotool's
