@@ -106,6 +106,7 @@ Json continueAndPlay(GameProcess& game, const std::string& garden) {
     game.click(400, 400);
     // The garden counts as played from its first playing frame; a few more
     // sway it, so that the save under way differs from the one before.
+    game.step(1);
     const std::string saved = gardenChecksum(garden);
     const Json played = game.stepUntil(
         [&saved](const Json& now) {
