@@ -183,6 +183,7 @@ bool GameProcess::startDisplay() {
         xvfb = -1;
         problem = "Xvfb's display " + displayName + " takes no connection (" + folder + "/xvfb-" +
                   std::to_string(attempt) + ".log)";
+        std::printf("%s; trying another\n", problem.c_str());
     }
     return false;
 }
