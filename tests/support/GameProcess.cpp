@@ -168,33 +168,12 @@ GameProcess::~GameProcess() {
 }
 
 bool GameProcess::startDisplay() {
-    // A display that does not take a connection (its number taken over by
-    // another server starting at the same moment) is given up for another.
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        if (!startServer(attempt)) {
-            return false;
-        }
-        if (Display* display = XOpenDisplay(displayName.c_str())) {
-            XCloseDisplay(display);
-            return true;
-        }
-        kill(xvfb, SIGTERM);
-        waitFor(xvfb, 10);
-        xvfb = -1;
-        problem = "Xvfb's display " + displayName + " takes no connection (" + folder + "/xvfb-" +
-                  std::to_string(attempt) + ".log)";
-        std::printf("%s; trying another\n", problem.c_str());
-    }
-    return false;
-}
-
-bool GameProcess::startServer(int attempt) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         problem = "no pipe for Xvfb";
         return false;
     }
-    const std::string log = folder + "/xvfb-" + std::to_string(attempt) + ".log";
+    const std::string log = folder + "/xvfb.log";
     xvfb = fork();
     if (xvfb == 0) {
         close(pipeFds[0]);
@@ -209,18 +188,40 @@ bool GameProcess::startServer(int attempt) {
         _exit(127);
     }
     close(pipeFds[1]);
-    pollfd ready{pipeFds[0], POLLIN, 0};
-    char number[32] = {};
-    ssize_t got = 0;
-    if (poll(&ready, 1, 20000) == 1) {
-        got = read(pipeFds[0], number, sizeof number - 1);
+    // The number, then a line break in a write of its own: Xvfb ends when it
+    // cannot write the line break, so the pipe stays open until it comes.
+    std::string number;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (number.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        pollfd ready{pipeFds[0], POLLIN, 0};
+        char bytes[32];
+        ssize_t got = 0;
+        if (left.count() > 0 && poll(&ready, 1, static_cast<int>(left.count())) == 1) {
+            got = read(pipeFds[0], bytes, sizeof bytes);
+        }
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        number.append(bytes, static_cast<std::size_t>(got));
     }
     close(pipeFds[0]);
-    if (got <= 0) {
-        problem = "Xvfb did not start within 20 s";
+    if (number.find('\n') == std::string::npos) {
+        problem = "Xvfb did not start within 20 s (" + log + ")";
         return false;
     }
-    displayName = ":" + std::to_string(std::atoi(number));
+    displayName = ":" + std::to_string(std::atoi(number.c_str()));
+    // Checked here, so that a display that is not there is not blamed on the game.
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (display == nullptr) {
+        problem = "Xvfb's display " + displayName + " takes no connection (" + log + ")";
+        return false;
+    }
+    XCloseDisplay(display);
     return true;
 }
 

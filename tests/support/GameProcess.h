@@ -123,7 +123,6 @@ class GameProcess {
 
   private:
     bool startDisplay();
-    bool startServer(int attempt);
     std::string readReply(const std::string& line);
 
     pid_t child = -1;
