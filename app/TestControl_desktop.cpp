@@ -26,6 +26,7 @@
 
 #include "app/Game.h"
 #include "app/GameClock.h"
+#include "app/QuitSignals.h"
 #include "app/TestControl.h"
 #include "view/Camera.h"
 
@@ -113,15 +114,18 @@ void serveTestChannel() {
     if (display != nullptr && XPending(display) > 0) {
         return;
     }
-    pollfd watched[2] = {{gChannel, POLLIN, 0}, {-1, POLLIN, 0}};
+    // A quit signal ends the wait, and the next idle call acts on it: by
+    // EINTR when this thread took it during the wait, by the waker when it
+    // came before the wait or to another thread.
+    pollfd watched[3] = {{gChannel, POLLIN, 0}, {-1, POLLIN, 0}, {quitSignalWaker(), POLLIN, 0}};
     if (display != nullptr) {
         watched[1].fd = ConnectionNumber(display);
     }
-    // Under a stepped clock nothing happens until the test or the display
-    // asks: the game waits for them. On the wall clock it runs on, so it
-    // only looks. A signal ends the wait (EINTR), and the next idle call
-    // acts on it.
-    if (poll(watched, 2, clockStepped() ? -1 : 0) <= 0 || watched[0].revents == 0) {
+    // Under a stepped clock nothing happens until the test, the display or
+    // a signal asks: the game waits for them. On the wall clock it runs on,
+    // so it only looks.
+    if (pendingQuitSignal() != 0 || poll(watched, 3, clockStepped() ? -1 : 0) <= 0 ||
+        watched[2].revents != 0 || watched[0].revents == 0) {
         return;
     }
     // Whatever the test did to the display before this command (xdotool's

@@ -30,9 +30,7 @@ packages=(
     file dpkg-dev lintian desktop-file-utils appstream
     # the benchmark table
     python3
-    # the soak test reads the number of stems from the running game
-    gdb
-    # load for the played cases' runs on a busy machine (stress-ng --cpu 2)
+    # both cores kept busy, to time the tests on a loaded machine
     stress-ng
     # the sanitizer build and the image reader's fuzzer; memcheck
     clang libclang-rt-14-dev valgrind

@@ -20,6 +20,9 @@
 #include <sstream>
 #include <thread>
 
+// Last: Xlib's macros (None, Bool) would break the headers above.
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 namespace {
@@ -165,18 +168,18 @@ GameProcess::~GameProcess() {
 }
 
 bool GameProcess::startDisplay() {
-    const std::string log = folder + "/xvfb.log";
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         problem = "no pipe for Xvfb";
         return false;
     }
+    const std::string log = folder + "/xvfb.log";
     xvfb = fork();
     if (xvfb == 0) {
         close(pipeFds[0]);
-        const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        dup2(logFd, 1);
-        dup2(logFd, 2);
+        const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(output, 1);
+        dup2(output, 2);
         // Its own process group, so a signal to the test's group leaves it be.
         setpgid(0, 0);
         const std::string fd = std::to_string(pipeFds[1]);
@@ -185,9 +188,8 @@ bool GameProcess::startDisplay() {
         _exit(127);
     }
     close(pipeFds[1]);
-    // The server writes its number, then a line break: the pipe stays open
-    // until the line is whole, as a server that cannot write the break
-    // gives up (and a number read before it would name no display).
+    // The number, then a line break in a write of its own: Xvfb ends when it
+    // cannot write the line break, so the pipe stays open until it comes.
     std::string number;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (number.find('\n') == std::string::npos) {
@@ -195,10 +197,10 @@ bool GameProcess::startDisplay() {
             end - std::chrono::steady_clock::now());
         pollfd ready{pipeFds[0], POLLIN, 0};
         char bytes[32];
-        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) != 1) {
-            break;
+        ssize_t got = 0;
+        if (left.count() > 0 && poll(&ready, 1, static_cast<int>(left.count())) == 1) {
+            got = read(pipeFds[0], bytes, sizeof bytes);
         }
-        const ssize_t got = read(pipeFds[0], bytes, sizeof bytes);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -209,21 +211,38 @@ bool GameProcess::startDisplay() {
     }
     close(pipeFds[0]);
     if (number.find('\n') == std::string::npos) {
-        problem = "Xvfb did not start within 20 s (its messages are in " + log + ")";
+        problem = "Xvfb did not start within 20 s (" + log + ")";
         return false;
     }
     displayName = ":" + std::to_string(std::atoi(number.c_str()));
+    // Checked here, so that a display that is not there is not blamed on the game.
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (display == nullptr) {
+        problem = "Xvfb's display " + displayName + " takes no connection (" + log + ")";
+        return false;
+    }
+    XCloseDisplay(display);
     return true;
 }
 
 bool GameProcess::start(const Options& options) {
+    if (child > 0) {
+        problem = "the game is still running";
+        return false;
+    }
+    if (channel >= 0) {
+        close(channel);
+        channel = -1;
+    }
+    received.clear();
+    status = -1;
     folder = caseFolder();
     gardens = folder + "/data";
     fs::create_directories(folder + "/config");
     fs::create_directories(folder + "/pictures");
     std::ofstream(folder + "/config/user-dirs.dirs")
         << "XDG_PICTURES_DIR=\"" << folder << "/pictures\"\n";
-    if (!startDisplay()) {
+    if (xvfb <= 0 && !startDisplay()) {
         return false;
     }
 
@@ -253,7 +272,8 @@ bool GameProcess::start(const Options& options) {
         problem = "no socket for the control";
         return false;
     }
-    std::vector<std::string> arguments{program()};
+    std::vector<std::string> arguments = options.wrapper;
+    arguments.push_back(program());
     arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
     if (options.control) {
         arguments.push_back("--test-control=3");

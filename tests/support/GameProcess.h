@@ -48,6 +48,9 @@ class GameProcess {
         // Start with the control: without it the game runs by the wall clock
         // and takes no commands (a case that only watches it start or end).
         bool control = true;
+        // A program the game runs under, with its options (valgrind's
+        // memcheck), its path in full; the game's program follows them.
+        std::vector<std::string> wrapper;
     };
 
     // A case's folder; the first call for a case empties it.
@@ -62,7 +65,9 @@ class GameProcess {
     GameProcess& operator=(const GameProcess&) = delete;
 
     // Starts the display and the game; false, with problem, when either does
-    // not, or the game does not answer its first command.
+    // not, or the game does not answer its first command. Once the game has
+    // ended, a case may start it again: on the same display, in the same
+    // folder, with the gardens it left.
     bool start(const Options& options);
     bool start() { return start(Options()); }
 
