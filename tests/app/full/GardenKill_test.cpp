@@ -29,9 +29,6 @@
 #include <vector>
 
 #include "app/played/Played.h"
-#include "plant/GardenFile.h"
-#include "plant/Stem.h"
-#include "render/Sprites.h"
 
 using namespace played;
 
@@ -39,29 +36,6 @@ namespace {
 
 constexpr const char* kGarden = "2026-01-01T00-00-00Z.garden";
 constexpr int kKills = 50;
-
-// Reads a garden as the game does; its stems, or -1 with what is wrong.
-int loadGarden(const std::string& path, std::string& problem) {
-    // No GL context here: the stems' sprites count as made.
-    gStalkList = gStalkTexture = gJointList = gJointTexture = 0;
-    const std::vector<uint8_t> bytes = fileBytes(path);
-    std::vector<Stem*> roots;
-    if (!decodeGarden(bytes.data(), bytes.size(), roots, problem)) {
-        return -1;
-    }
-    int stems = 0;
-    std::vector<const Stem*> pending(roots.begin(), roots.end());
-    while (!pending.empty()) {
-        const Stem* stem = pending.back();
-        pending.pop_back();
-        ++stems;
-        pending.insert(pending.end(), stem->children.begin(), stem->children.end());
-    }
-    for (Stem* root : roots) {
-        delete root;
-    }
-    return stems;
-}
 
 // What a kill left in the gardens' folder.
 struct LeftBehind {
@@ -79,7 +53,7 @@ LeftBehind checkFolder(const std::string& folder) {
         if (name == kGarden) {
             found = true;
             std::string problem;
-            left.stems = loadGarden(folder + "/" + name, problem);
+            left.stems = loadedStems(folder + "/" + name, problem);
             EXPECT_GE(left.stems, 0) << "the garden left behind does not load: " << problem;
         } else if (name.compare(0, temporary.size(), temporary) == 0 && name.size() > 4 &&
                    name.compare(name.size() - 4, 4, ".tmp") == 0) {
