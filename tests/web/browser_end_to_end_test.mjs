@@ -18,11 +18,15 @@
 // black edge at the world's bounds, a stalk's sharpness at a phone's pixels.
 //
 // --part=desktop: the desktop page (856 by 800, an 800 by 800 canvas beside
-// the bar) and the keys; --part=devices: windows at pixel ratio 1 and 2 and,
-// where the driver sends real touches (Chromium, Firefox), two phones and a
-// tablet played with fingers. --case=TEXT runs the cases whose names hold it.
+// the bar): its screens, the mouse, zoom, edge scrolling, photos and the real
+// mouse and keys; --part=keys: the same page by keys, the browser's own keys,
+// the sound, the gardens kept across reloads, and a browser without WebGL or
+// WebAssembly; --part=windows: windows at pixel ratio 1 and 2, played with
+// the mouse, and a tablet; --part=phones: a phone held either way. The
+// tablet and the phones are played with fingers, only where the driver sends
+// real touches (Chromium, Firefox). --case=TEXT runs the cases whose names hold it.
 //
-// Usage: node browser_end_to_end_test.mjs [--engine=NAME] [--part=desktop|devices] [--case=TEXT]
+// Usage: node browser_end_to_end_test.mjs [--engine=NAME] [--part=desktop|keys|windows|phones] [--case=TEXT]
 //            WEB_DIR SOURCE_DIR KEEP_DIR
 //   WEB_DIR     the web build's output folder (build-web/web)
 //   SOURCE_DIR  the project's root (res/, tests/fixtures, web/serve.mjs, web/node_modules)
@@ -48,8 +52,8 @@ const engine = option('engine', 'chromium');
 const part = option('part', 'desktop');
 const only = option('case', process.env.VIZIDEV_CASE || '');
 const [webDir, , keepDir] = argv.filter((a) => !a.startsWith('--'));
-if (!webDir || !keepDir || !['desktop', 'devices'].includes(part)) {
-    console.error('usage: browser_end_to_end_test.mjs [--engine=NAME] [--part=desktop|devices] [--case=TEXT] WEB_DIR SOURCE_DIR KEEP_DIR');
+if (!webDir || !keepDir || !['desktop', 'keys', 'windows', 'phones'].includes(part)) {
+    console.error('usage: browser_end_to_end_test.mjs [--engine=NAME] [--part=desktop|keys|windows|phones] [--case=TEXT] WEB_DIR SOURCE_DIR KEEP_DIR');
     process.exit(2);
 }
 rmSync(keepDir, { recursive: true, force: true });
@@ -173,16 +177,26 @@ class Game {
 
     // The mouse, through the control: kind 0, as the page's pointer events
     // reach the game.
-    mouse(type, button, x, y) {
+    mouseLine(type, button, x, y) {
         if (type === 0) this.held |= MASK[button];
         if (type === 2) this.held &= ~MASK[button];
-        return this.cmd(`pointer 1 0 ${type} ${button} ${this.held} ${x} ${y} ${this.scale}`);
+        return `pointer 1 0 ${type} ${button} ${this.held} ${x} ${y} ${this.scale}`;
     }
 
-    async press(x, y, button = 0) {
-        await this.mouse(1, -1, x, y);
-        await this.mouse(0, button, x, y);
-        await this.mouse(2, button, x, y);
+    mouse(type, button, x, y) {
+        return this.cmd(this.mouseLine(type, button, x, y));
+    }
+
+    press(x, y, button = 0) {
+        return this.cmds([this.mouseLine(1, -1, x, y), this.mouseLine(0, button, x, y), this.mouseLine(2, button, x, y)]);
+    }
+
+    // Commands and steps in one call to the page: the state after the last step.
+    async play(lines) {
+        const replies = await this.cmds(lines);
+        const last = replies.filter((reply) => reply.startsWith('{')).pop();
+        if (last) this.now = JSON.parse(last);
+        return this.now;
     }
 
     // A finger, through the control: kind 2, id one of its own.
@@ -190,8 +204,8 @@ class Game {
         return `pointer ${id + 10} 2 ${type} ${type === 1 ? -1 : 0} ${type === 2 ? 0 : 1} ${x} ${y} ${this.scale}`;
     }
 
-    key(code) {
-        return this.cmds([`key ${code}`, `keyup ${code}`]);
+    key(code, times = 1) {
+        return this.cmds(Array(times).fill([`key ${code}`, `keyup ${code}`]).flat());
     }
 
     special(code) {
@@ -301,6 +315,21 @@ class Game {
     }
 }
 
+// A finger held still at the root's base, on the game's clock, until it
+// cuts, then drawn up the stalk and lifted: a cut there. Resolves to the
+// state after the cut; g.held, the plant as the hold left it.
+async function fingerCut(g) {
+    const { root } = g.now.plant;
+    const base = g.at(root.x, root.y + 0.05);
+    await g.cmd(g.finger(0, 0, base.x, base.y));
+    await g.step(6, 100);  // 0.6 s
+    g.now.cutting || fail('a finger held still for 0.6 s does not turn to cutting');
+    g.held = (await g.step(1, 0)).plant;
+    await g.cmds([g.finger(0, 1, base.x, base.y - 26 * g.scale), g.finger(0, 1, base.x + 1, base.y - 12 * g.scale),
+        g.finger(0, 1, base.x, base.y - 2 * g.scale), g.finger(0, 2, base.x, base.y - 2 * g.scale)]);
+    return g.step(1, 0);
+}
+
 // What the tap on the audio output reads now: the context's state, clock and
 // whether it is muted, and the loudness (root mean square, full scale 1) of
 // its latest 2048 samples.
@@ -389,12 +418,24 @@ function showsImage(img, name, what) {
         fail(`the canvas does not show ${what}: blocks differ from ${name} by ${m.mean.toFixed(1)} on average, ${m.worst.toFixed(1)} at most`);
 }
 function showsBackdrop(img, seen) {
-    // background2.tga spans the world, 1024 pixels across its 32 units.
+    // background2.tga spans the world, 1024 pixels across its 32 units; the
+    // view may see past the world on a long screen's longer side, where the
+    // part of the canvas that shows the world is compared.
     const { camera, world } = seen;
+    const seenPart = {
+        left: Math.max(camera.left, world.left), right: Math.min(camera.right, world.right),
+        bottom: Math.max(camera.bottom, world.bottom), top: Math.min(camera.top, world.top),
+    };
     const perUnit = 1024 / (world.right - world.left);
-    const crop = `${Math.round((camera.right - camera.left) * perUnit)}x${Math.round((camera.top - camera.bottom) * perUnit)}` +
-        `+${Math.round((camera.left - world.left) * perUnit)}+${Math.round((world.top - camera.top) * perUnit)}`;
-    const m = match(toCanvasPixels(img), reference('background2.tga', crop));
+    const crop = `${Math.round((seenPart.right - seenPart.left) * perUnit)}x${Math.round((seenPart.top - seenPart.bottom) * perUnit)}` +
+        `+${Math.round((seenPart.left - world.left) * perUnit)}+${Math.round((world.top - seenPart.top) * perUnit)}`;
+    const across = img.width / (camera.right - camera.left);
+    const down = img.height / (camera.top - camera.bottom);
+    const x0 = Math.round((seenPart.left - camera.left) * across);
+    const y0 = Math.round((camera.top - seenPart.top) * down);
+    const part = new PNG({ width: Math.round((seenPart.right - seenPart.left) * across), height: Math.round((seenPart.top - seenPart.bottom) * down) });
+    PNG.bitblt(img, part, x0, y0, part.width, part.height, 0, 0);
+    const m = match(toCanvasPixels(part), reference('background2.tga', crop));
     m.close >= 0.85 || fail(`the canvas does not show the backdrop: ${(m.close * 100).toFixed(0)}% of its blocks match it (${crop})`);
 }
 
@@ -455,7 +496,8 @@ async function downloadedPhoto(g, before) {
 // starts.
 
 const cases = [];
-const add = (c) => cases.push({ device: 'desktop', from: 'new', ...c });
+let section = 'desktop';  // the part that the cases added next belong to
+const add = (c) => cases.push({ device: 'desktop', from: 'new', part: section, ...c });
 const chromium = engine === 'chromium';
 
 // -- Start-up and the three screens ------------------------------------------
@@ -533,13 +575,10 @@ add({
         const before = g.now.plant.stems;
         const { root, bounds } = g.now.plant;
         const start = g.at(root.x, (root.y + bounds.top) / 2);
-        await g.mouse(1, -1, start.x, start.y);
-        await g.mouse(0, 0, start.x, start.y);
-        for (let i = 1; i <= 15; ++i) {
-            await g.mouse(1, -1, start.x + (i % 3) - 1, start.y - i * 10);
-            await g.step(2);
-        }
-        await g.mouse(2, 0, start.x, start.y - 150);
+        const lines = [g.mouseLine(1, -1, start.x, start.y), g.mouseLine(0, 0, start.x, start.y)];
+        for (let i = 1; i <= 15; ++i) lines.push(g.mouseLine(1, -1, start.x + (i % 3) - 1, start.y - i * 10), 'step 2 20');
+        lines.push(g.mouseLine(2, 0, start.x, start.y - 150));
+        await g.play(lines);
         await g.step(50);
         g.now.plant.stems >= before + 3 || fail(`a drag up from the root left ${g.now.plant.stems} stems, ${before} before`);
     },
@@ -694,7 +733,7 @@ add({
     from: 'root',
     async run(g) {
         const before = g.now.camera.halfExtent;
-        for (let i = 0; i < 4; ++i) await g.key(KEY.w);
+        await g.key(KEY.w, 4);
         (await g.step(1)).camera.halfExtent > before || fail(`after four w the half extent is ${g.now.camera.halfExtent}, ${before} before`);
     },
 });
@@ -703,7 +742,7 @@ add({
     name: 'fully zoomed out the whole world fits the canvas, and no edge of the view is black',
     from: 'root',
     async run(g) {
-        for (let i = 0; i < 14; ++i) await g.key(KEY.w);
+        await g.key(KEY.w, 14);
         const out = await g.step(1);
         const { camera, world } = out;
         const e = 1e-9;
@@ -720,7 +759,7 @@ add({
     from: 'root',
     async run(g) {
         const before = g.now.camera.halfExtent;
-        for (let i = 0; i < 4; ++i) await g.key(KEY.s);
+        await g.key(KEY.s, 4);
         (await g.step(1)).camera.halfExtent < before || fail(`after four s the half extent is ${g.now.camera.halfExtent}, ${before} before`);
     },
 });
@@ -744,6 +783,7 @@ add({
 });
 
 // -- Keys and the page ---------------------------------------------------------
+section = 'keys';
 
 add({
     name: 'keys reach the game, and the page, which fills the window, has nothing to scroll',
@@ -875,7 +915,7 @@ add({
         await g.special(SPECIAL.delete);
         (await g.step(1)).plant.stems === 1 || fail(`Home and Delete left ${g.now.plant.stems} stems`);
         /^Playing: 1 stem\./.test(await g.status()) || fail(`the status says ${JSON.stringify(await g.status())}`);
-        (await g.step(75)).plant.stems === 1 || fail(`1.5 s after the cut the plant has ${g.now.plant.stems} stems`);
+        (await g.step(15, 100)).plant.stems === 1 || fail(`1.5 s after the cut the plant has ${g.now.plant.stems} stems`);
         /^Playing: 1 stem\./.test(await g.status()) || fail(`1.5 s after the cut the status says ${JSON.stringify(await g.status())}`);
         await g.key(KEY.u);
         (await g.step(1)).plant.stems === stems || fail(`u put back ${g.now.plant.stems} stems of ${stems}`);
@@ -932,6 +972,7 @@ add({
 });
 
 // -- Photos --------------------------------------------------------------------
+section = 'desktop';
 
 add({
     name: 'p downloads a photo of the view, 1600 by 1600, named by its time; halved, it is the canvas without the ring',
@@ -1024,6 +1065,7 @@ add({
 });
 
 // -- Sound ---------------------------------------------------------------------
+section = 'keys';
 
 // Mute and the music: the button silences the output and brings it back, and
 // a hidden page holds the music where it is. Its first press is the page's
@@ -1042,12 +1084,12 @@ async function muteAndHiddenPage(g) {
         report.seen = audioText(a);
         return !g.now.muted && a.state === 'running' && a.rms > 0.01;
     });
-    await g.peek(setHidden(true));
+    await g.page.run((probe) => (0, eval)(probe), setHidden(true));
     await g.until('the music plays on while the page is hidden', async () => (await g.audio()).state === 'suspended');
     const pausedAt = (await g.audio()).time;
     await g.peek(pageFrames(10));
     (await g.audio()).time === pausedAt || fail('the music went on while the page was hidden');
-    await g.peek(setHidden(false));
+    await g.page.run((probe) => (0, eval)(probe), setHidden(false));
     await g.until('the music did not go on when the page showed again', async () => {
         const a = await g.audio();
         report.seen = `${audioText(a)}, at ${a.time.toFixed(2)} s`;
@@ -1103,7 +1145,7 @@ for (const [change, ms] of [['bud', 500], ['cut', 500], ['bud', 2000], ['cut', 2
             if (change === 'bud') await g.key(KEY.enter);
             else await g.special(SPECIAL.delete);
             const changed = (await g.step(1)).plant.stems;
-            await g.step(ms / 20 - 1);
+            await g.step(ms / 100, 100);
             // What the garden was is read as the page goes: a listener after
             // the game's own, on the same pagehide, keeps it in the tab's
             // session storage, which a reload keeps.
@@ -1135,6 +1177,7 @@ for (const [change, ms] of [['bud', 500], ['cut', 500], ['bud', 2000], ['cut', 2
 }
 
 // -- Real input ----------------------------------------------------------------
+section = 'desktop';
 
 // The real mouse and keys, through the browser: each reaches the game, as the
 // state's change shows. The first click also lets the music out.
@@ -1213,6 +1256,7 @@ add({
 });
 
 // -- Without WebGL or WebAssembly (Chromium, whose flags take them away) --------
+section = 'keys';
 
 for (const [flag, missing] of [['--disable-webgl', 'WebGL'], ['', 'WebAssembly']]) {
     add({
@@ -1249,7 +1293,8 @@ for (const [flag, missing] of [['--disable-webgl', 'WebGL'], ['', 'WebAssembly']
 // shape, at the device's own pixels.
 
 const devices = ['window-ratio-1', 'window-ratio-2', 'phone-portrait', 'phone-landscape', 'tablet'];
-const addOn = (device, c) => cases.push({ from: 'new', ...c, device, part: 'devices', name: `${device}: ${c.name}` });
+const devicePart = (device) => (device.startsWith('phone') ? 'phones' : 'windows');
+const addOn = (device, c) => cases.push({ from: 'new', ...c, device, part: devicePart(device), name: `${device}: ${c.name}` });
 
 for (const device of devices) {
     const touch = !!DEVICES[device].touch;
@@ -1318,9 +1363,9 @@ for (const device of devices) {
         name: 'at the furthest zoom, and zoomed in and scrolled to each corner, no edge of the view is black',
         from: 'root',
         async run(g) {
-            for (let i = 0; i < 14; ++i) await g.key(KEY.w);
+            await g.key(KEY.w, 14);
             noBlackEdge(await g.picture('furthest'), 'at the furthest zoom');
-            for (let i = 0; i < 4; ++i) await g.key(KEY.s);
+            await g.key(KEY.s, 4);
             const { width, height } = (await g.step(1)).window;
             const inset = 10 * g.scale;
             for (const [x, y] of [[inset, inset], [width - inset, inset], [inset, height - inset], [width - inset, height - inset]]) {
@@ -1329,11 +1374,11 @@ for (const device of devices) {
                 else await g.mouse(1, -1, x, y);
                 let last = await g.step(1);
                 for (let run = 0; run < 40; ++run) {
-                    const now = await g.step(10);
+                    const now = await g.step(5, 100);
                     if (sameCamera(now, last)) break;
                     last = now;
                 }
-                sameCamera(await g.step(5), last) || fail(`${where} the view never came to rest: ${cameraText(g.now)}`);
+                sameCamera(await g.step(5, 100), last) || fail(`${where} the view never came to rest: ${cameraText(g.now)}`);
                 noBlackEdge(await g.picture(`corner-${Math.round(x)}-${Math.round(y)}`), where);
                 if (touch) await g.cmd(g.finger(0, 3, x, y));
                 else await g.mouse(1, -1, width / 2, height / 2);
@@ -1376,7 +1421,7 @@ for (const device of devices) {
             await g.until('a real tap did not turn the title page', async () => (await g.step(1)).screen === 'instructions');
             await fingers.tap(middle.x, middle.y);
             await g.until('a second real tap did not start play', async () => (await g.step(1)).screen === 'playing');
-            await g.step(150);
+            await g.step(15, 100);
             // A tap near the root: where it landed, and a bud.
             const stems = g.now.plant.stems;
             const { root, bounds } = g.now.plant;
@@ -1391,11 +1436,11 @@ for (const device of devices) {
             });
             await g.until('a real tap near the root budded nothing', async () => (await g.step(5)).plant.stems > stems);
             // A hold, on the game's clock, then a drag up the root's stalk: cutting, then the cut.
-            await g.step(50);
+            await g.step(10, 100);
             const base = g.at(g.now.plant.root.x, g.now.plant.root.y + 0.05);
             const p = { x: g.box.x + base.x / g.scale, y: g.box.y + base.y / g.scale };
             await fingers.start([p]);
-            await g.until('a finger held still never turned to cutting', async () => (await g.step(5)).cutting);
+            await g.until('a finger held still never turned to cutting', async () => (await g.step(2, 100)).cutting);
             await fingers.move([{ x: p.x, y: p.y - 12 }]);
             await fingers.move([{ x: p.x + 1, y: p.y - 4 }]);
             await fingers.end();
@@ -1422,18 +1467,14 @@ for (const device of devices) {
             const start = g.at(root.x, (root.y + bounds.top) / 2);
             const before = g.now.plant.stems;
             await tap(g, start.x, start.y);
-            const byTap = (await g.step(50)).plant.stems - before;
+            const byTap = (await g.step(10, 100)).plant.stems - before;
             byTap > 0 || fail('a tap near the root budded nothing');
             const afterTap = g.now.plant.stems;
             const unit = g.scale * 12;
             const lines = [g.finger(0, 0, start.x, start.y)];
             for (let i = 1; i <= 25; ++i) lines.push(g.finger(0, 1, start.x + (i % 3) - 1, start.y - 2 * unit - i * unit));
-            for (const line of lines) {
-                await g.cmd(line);
-                await g.step(2);
-            }
-            await g.cmd(g.finger(0, 2, start.x, start.y - 27 * unit));
-            const byDrag = (await g.step(50)).plant.stems - afterTap;
+            await g.play([...lines.flatMap((line) => [line, 'step 1 40']), g.finger(0, 2, start.x, start.y - 27 * unit)]);
+            const byDrag = (await g.step(10, 100)).plant.stems - afterTap;
             byDrag >= 3 * byTap || fail(`a drag budded ${byDrag} stems, a tap ${byTap}: the drag is taken for a move with no finger`);
         },
     });
@@ -1444,12 +1485,7 @@ for (const device of devices) {
         async run(g) {
             const { root } = g.now.plant;
             const base = g.at(root.x, root.y + 0.05);
-            await g.cmd(g.finger(0, 0, base.x, base.y));
-            await g.step(30);  // 0.6 s
-            g.now.cutting || fail('a finger held still for 0.6 s does not cut');
-            await g.cmds([g.finger(0, 1, base.x, base.y - 26 * g.scale), g.finger(0, 1, base.x + 1, base.y - 12 * g.scale),
-                g.finger(0, 1, base.x, base.y - 2 * g.scale), g.finger(0, 2, base.x, base.y - 2 * g.scale)]);
-            (await g.step(1)).plant.stems === 1 || fail(`the hold then drag left ${g.now.plant.stems} stems`);
+            (await fingerCut(g)).plant.stems === 1 || fail(`the hold then drag left ${g.now.plant.stems} stems`);
             g.now.cutting === false || fail('the lifted finger still cuts');
         },
     });
@@ -1487,14 +1523,10 @@ for (const device of devices) {
         name: 'the Undo button puts the cut branches back',
         from: 'young',
         async run(g) {
-            const { checksum } = g.now.plant;
-            const base = g.at(g.now.plant.root.x, g.now.plant.root.y + 0.05);
-            await g.cmd(g.finger(0, 0, base.x, base.y));
-            await g.step(30);
-            await g.cmds([g.finger(0, 1, base.x, base.y - 26 * g.scale), g.finger(0, 2, base.x, base.y - 26 * g.scale)]);
-            (await g.step(1)).plant.stems === 1 || fail(`the cut left ${g.now.plant.stems} stems`);
-            await g.click('undo');
-            g.now.plant.checksum === checksum || fail(`the Undo button left ${g.now.plant.stems} stems`);
+            (await fingerCut(g)).plant.stems === 1 || fail(`the cut left ${g.now.plant.stems} stems`);
+            const { checksum, stems } = g.held;
+            await g.page.clickElement('#undo');
+            (await g.step(1, 0)).plant.checksum === checksum || fail(`the Undo button left ${g.now.plant.stems} stems of ${stems}`);
         },
     });
 
@@ -1509,8 +1541,8 @@ for (const device of devices) {
             g.now.camera.x < before.camera.x || fail(`a finger held in the left band did not scroll: ${cameraText(g.now)}`);
             await g.cmd(g.finger(0, 2, at.x, at.y));
             const lifted = await g.step(1);
-            lifted.camera.x > lifted.world.left + lifted.camera.halfExtent || fail('the view reached the world\'s edge before the finger lifted');
-            await g.step(50);
+            lifted.camera.left > lifted.world.left || fail('the view reached the world\'s edge before the finger lifted');
+            await g.step(10, 100);
             sameCamera(g.now, lifted) || fail(`a lifted finger keeps scrolling: from ${cameraText(lifted)} to ${cameraText(g.now)}`);
         },
     });
@@ -1521,25 +1553,25 @@ for (const device of devices) {
         async run(g) {
             const start = g.now.camera.halfExtent;
             const { width, height } = g.now.window;
-            const pinch = async (from, to) => {
+            const pinch = (from, to) => {
+                const lines = [];
                 for (let i = 0; i <= 12; ++i) {
                     const d = (from + ((to - from) * i) / 12) * g.scale;
                     const type = i === 0 ? 0 : 1;
-                    await g.cmds([g.finger(0, type, width / 2 - d / 2, height / 2), g.finger(1, type, width / 2 + d / 2, height / 2)]);
-                    await g.step(1);
+                    lines.push(g.finger(0, type, width / 2 - d / 2, height / 2), g.finger(1, type, width / 2 + d / 2, height / 2), 'step 1 20');
                 }
                 const d = to * g.scale;
-                await g.cmds([g.finger(0, 2, width / 2 - d / 2, height / 2), g.finger(1, 2, width / 2 + d / 2, height / 2)]);
-                return g.step(1);
+                lines.push(g.finger(0, 2, width / 2 - d / 2, height / 2), g.finger(1, 2, width / 2 + d / 2, height / 2), 'step 1 20');
+                return g.play(lines);
             };
             const far = 100 * (7 / 6) ** 3 * 1.06;  // three zoom steps, and a little
             const apart = (await pinch(100, far)).camera.halfExtent;
             apart < start || fail(`the pinch apart left the half extent at ${apart}, ${start} before`);
-            for (let i = 0; i < 3; ++i) await g.key(KEY.w);
+            await g.key(KEY.w, 3);
             near((await g.step(1)).camera.halfExtent, start, 1e-9) || fail(`the pinch apart zoomed in other than three s: three w make ${g.now.camera.halfExtent} of ${apart}, not ${start}`);
             const together = (await pinch(far, 100 / 1.06)).camera.halfExtent;
             together > start || fail(`the pinch together left the half extent at ${together}, ${start} before`);
-            for (let i = 0; i < 3; ++i) await g.key(KEY.s);
+            await g.key(KEY.s, 3);
             near((await g.step(1)).camera.halfExtent, start, 1e-9) || fail(`the pinch together zoomed out other than three w: three s make ${g.now.camera.halfExtent}, not ${start}`);
         },
     });
@@ -1549,15 +1581,15 @@ for (const device of devices) {
         from: 'root',
         async run(g) {
             const { width, height } = g.now.window;
-            const drag = async (dx) => {
+            const drag = (dx) => {
+                const lines = [];
                 for (let i = 0; i <= 10; ++i) {
                     const type = i === 0 ? 0 : 1;
                     const x = (dx * i) / 10;
-                    await g.cmds([g.finger(0, type, width * 0.3 + x, height / 2), g.finger(1, type, width * 0.7 + x, height / 2)]);
-                    await g.step(1);
+                    lines.push(g.finger(0, type, width * 0.3 + x, height / 2), g.finger(1, type, width * 0.7 + x, height / 2), 'step 1 20');
                 }
-                await g.cmds([g.finger(0, 2, width * 0.3 + dx, height / 2), g.finger(1, 2, width * 0.7 + dx, height / 2)]);
-                return g.step(1);
+                lines.push(g.finger(0, 2, width * 0.3 + dx, height / 2), g.finger(1, 2, width * 0.7 + dx, height / 2), 'step 1 20');
+                return g.play(lines);
             };
             const before = g.now;
             const unitsPerPixel = (before.camera.right - before.camera.left) / width;
@@ -1566,7 +1598,7 @@ for (const device of devices) {
             near(before.camera.x - panned.camera.x, dx * unitsPerPixel, 0.05) ||
                 fail(`two fingers moved ${dx} pixels right moved the view by ${(before.camera.x - panned.camera.x).toFixed(3)}, not ${(dx * unitsPerPixel).toFixed(3)}`);
             for (let i = 0; i < 5; ++i) await drag(width * 0.3);
-            g.now.camera.left === g.now.world.left || fail(`the pan did not stop at the world's left edge: the view's left at ${g.now.camera.left}`);
+            near(g.now.camera.left, g.now.world.left, 1e-9) || fail(`the pan did not stop at the world's left edge: the view's left at ${g.now.camera.left}`);
         },
     });
 
