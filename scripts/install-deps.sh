@@ -32,6 +32,8 @@ packages=(
     python3
     # the soak test reads the number of stems from the running game
     gdb
+    # a machine kept busy, to run the browser tests under load
+    stress-ng
     # the sanitizer build and the image reader's fuzzer; memcheck
     clang libclang-rt-14-dev valgrind
 )
