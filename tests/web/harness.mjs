@@ -227,13 +227,16 @@ export function toCanvasPixels(src) {
 
 // The page's notices float over the play area's top, on a touch screen the
 // bar over one edge, and the keys' focus ring around the play area's inside:
-// take(), a picture of the game on page, runs without them, once the page
-// has painted two frames since they went (a driver may take its picture
-// from what is on the screen). engine is no longer read; kept for the callers.
+// take(), a picture of the game on page of engine, runs without them.
+// WebKit's pictures are of what was last painted, so there the page paints
+// two frames first (Chromium and Firefox draw the page afresh for a
+// picture, and a page in a background tab paints no frame at all).
 export async function withoutOverlays(engine, page, take) {
+    const painted = engine === 'webkit'
+        ? 'new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))' : 'true';
     const show = (how) => page.peek(`(() => { ['notice', 'controls'].forEach((id) => { document.getElementById(id).style.visibility = '${how}'; });
         document.getElementById('canvas').style.outline = '${how === 'hidden' ? 'none' : ''}';
-        return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))); })()`);
+        return ${painted}; })()`);
     await show('hidden');
     try {
         return await take();
@@ -410,6 +413,17 @@ class PuppeteerPage {
 class ChromiumPage extends PuppeteerPage {
     async open() {
         this.session = await this.raw.target().createCDPSession();
+    }
+
+    // Straight through the DevTools protocol, at the device's own pixels:
+    // puppeteer's own, which lays the page out beyond its viewport first,
+    // takes seconds for a phone's screen.
+    async screenshot({ x, y, width, height }) {
+        const scale = this.scale || 1;
+        const shot = await this.session.send('Page.captureScreenshot', {
+            format: 'png', clip: { x, y, width, height, scale }, captureBeyondViewport: false, optimizeForSpeed: true,
+        });
+        return Buffer.from(shot.data, 'base64');
     }
 
     // Chromium shows the file chooser that the button opens to the test.
@@ -595,8 +609,11 @@ class Browser {
         if (this.engine === 'chromium') {
             if (mobile) await page.setUserAgent(phoneAgent);
             await page.setViewport({ width, height, deviceScaleFactor: scale, isMobile: mobile, hasTouch: mobile });
+            wrapped.scale = scale;
             if (this.downloadDir) {
-                const session = await this.raw.target().createCDPSession();
+                // One session of the browser's for every page's downloads.
+                this.browserSession ||= await this.raw.target().createCDPSession();
+                const session = this.browserSession;
                 await session.send('Browser.setDownloadBehavior', {
                     behavior: 'allow', downloadPath: this.downloadDir,
                     ...(context ? { browserContextId: context.id } : {}),
