@@ -1374,11 +1374,11 @@ for (const device of devices) {
                 else await g.mouse(1, -1, x, y);
                 let last = await g.step(1);
                 for (let run = 0; run < 40; ++run) {
-                    const now = await g.step(5, 100);
+                    const now = await g.step(1, 500);
                     if (sameCamera(now, last)) break;
                     last = now;
                 }
-                sameCamera(await g.step(5, 100), last) || fail(`${where} the view never came to rest: ${cameraText(g.now)}`);
+                sameCamera(await g.step(1, 500), last) || fail(`${where} the view never came to rest: ${cameraText(g.now)}`);
                 noBlackEdge(await g.picture(`corner-${Math.round(x)}-${Math.round(y)}`), where);
                 if (touch) await g.cmd(g.finger(0, 3, x, y));
                 else await g.mouse(1, -1, width / 2, height / 2);
