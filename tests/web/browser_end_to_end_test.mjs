@@ -38,8 +38,8 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import {
-    PNG, W, H, Failure, behaviour, blackShare, closeAll, diff, fail, glErrorLines, isBlack, launch, match,
-    pixel, poll, reference, report, serve, sourceDir, tgaSize, toCanvasPixels, withoutOverlays,
+    PNG, W, H, Failure, behaviour, closeAll, diff, fail, glErrorLines, isBlack, launch, match,
+    pixel, poll, reference, report, serve, sourceDir, tgaSize, toCanvasPixels,
 } from './harness.mjs';
 import { canvasPoint, command, commands, gameRuns, pagePoint, testAddress } from './control.mjs';
 
@@ -281,21 +281,34 @@ class Game {
         return this.peek(audioProbe);
     }
 
-    // A frame drawn again at the clock's moment (0 ms), then the canvas as
-    // shown, at the device's pixels; square: the centred square the title
-    // and instructions pages fill. Kept for a failing case.
+    // A frame drawn again at the clock's moment (0 ms), and two of the
+    // page's own frames to show it, then the canvas as shown, at the
+    // device's pixels; square: the centred square the title and
+    // instructions pages fill. Taken again should the page have laid the
+    // canvas out anew meanwhile, which clears it. Kept for a failing case.
     async picture(name, { square = false } = {}) {
-        await this.peek('0');
-        await this.page.fitViewport?.();
-        await this.measure();
-        await this.step(1, 0);
-        const { x, y, w, h } = this.box;
-        const side = Math.min(w, h);
-        const clip = square ? { x: x + (w - side) / 2, y: y + (h - side) / 2, width: side, height: side }
-            : { x, y, width: w, height: h };
-        const buffer = await withoutOverlays(engine, this.page, () => this.page.screenshot(clip));
-        this.pictures.push([name, buffer]);
-        return PNG.sync.read(buffer);
+        for (let tries = 0; ; ++tries) {
+            await this.peek('0');
+            await this.page.fitViewport?.();
+            const before = JSON.stringify(await this.measure());
+            await this.step(1, 0);
+            const { x, y, w, h } = this.box;
+            const side = Math.min(w, h);
+            const clip = square ? { x: x + (w - side) / 2, y: y + (h - side) / 2, width: side, height: side }
+                : { x, y, width: w, height: h };
+            // The page's notices and bar, which float over the play area,
+            // hidden, and two frames painted so (a page for a test is in front).
+            await this.peek(`(() => { ${overlays('hidden')}; return ${pageFrames(2)}; })()`);
+            let buffer;
+            try {
+                buffer = await this.page.screenshot(clip);
+            } finally {
+                await this.peek(`(() => { ${overlays('')}; })()`);
+            }
+            if (JSON.stringify(await this.measure()) !== before && tries < 3) continue;
+            this.pictures.push([name, buffer]);
+            return PNG.sync.read(buffer);
+        }
     }
 
     // No page errors and no GL errors, after every case.
@@ -349,6 +362,11 @@ const audioProbe = `(() => {
              looping: !!(sounding && sounding.node && sounding.node.loop) };
 })()`;
 const audioText = (a) => `the output is ${a.state}, loudness ${a.rms.toFixed(4)}${a.muted ? ', muted' : ''}`;
+
+// The page's notices, its bar of controls and the keys' focus ring, hidden
+// or shown again ('').
+const overlays = (how) => `['notice', 'controls'].forEach((id) => { document.getElementById(id).style.visibility = '${how}'; });
+    document.getElementById('canvas').style.outline = '${how === 'hidden' ? 'none' : ''}'`;
 
 // Page frames: the page's own animation frames, which run no game frame on
 // a page for a test; a real-time stretch measured in what the page did.
@@ -1492,16 +1510,22 @@ for (const device of devices) {
 
     addOn(device, {
         name: 'a thick stalk\'s edges go from dark to sky within 2 device pixels',
-        from: 'root',
+        from: 'young',
         async run(g) {
+            // The root alone, as a cut leaves a grown plant's: a thick stalk.
+            (await fingerCut(g)).plant.stems === 1 || fail(`the cut left ${g.now.plant.stems} stems`);
+            await g.step(50);  // the cut branches gone
             const img = await g.picture('sharp');
             const { root, bounds } = g.now.plant;
             const ratio = img.width / g.now.window.width;
             const middle = g.at(root.x, (root.y + bounds.top) / 2);
             const rowY = Math.round(middle.y * ratio);
-            const centre = Math.round(middle.x * ratio);
             const brightness = (px) => Math.max(...pixel(img, px, rowY));
-            brightness(centre) <= 64 || fail(`the root's stalk is not dark at device pixel (${centre}, ${rowY}): ${brightness(centre)}`);
+            // The stalk's darkest pixel within a few of where the state puts it.
+            let centre = Math.round(middle.x * ratio);
+            for (let px = centre - 6; px <= centre + 6; ++px) if (brightness(px) < brightness(centre)) centre = px;
+            brightness(centre) <= 64 || fail(`the root's stalk is not dark at device pixel (${centre}, ${rowY}): ${brightness(centre)}; ` +
+                `the root ${JSON.stringify(root)}, the plant's top at ${bounds.top}`);
             const widths = [];
             for (const dir of [-1, 1]) {
                 let px = centre;
