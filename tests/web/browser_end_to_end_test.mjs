@@ -290,7 +290,15 @@ class Game {
         for (let tries = 0; ; ++tries) {
             await this.peek('0');
             await this.page.fitViewport?.();
-            const before = JSON.stringify(await this.measure());
+            // Every new size of the canvas the page hands the game, counted.
+            const resized = () => this.peek(`(() => {
+                if (!Module.resizesSeen) {
+                    const resize = Module._vizidevResize;
+                    Module.resizesSeen = 1;
+                    Module._vizidevResize = (...size) => { Module.resizesSeen += 1; return resize(...size); };
+                }
+                return Module.resizesSeen; })()`);
+            const before = JSON.stringify([await this.measure(), await resized()]);
             await this.step(1, 0);
             const { x, y, w, h } = this.box;
             const side = Math.min(w, h);
@@ -305,7 +313,7 @@ class Game {
             } finally {
                 await this.peek(`(() => { ${overlays('')}; })()`);
             }
-            if (JSON.stringify(await this.measure()) !== before && tries < 3) continue;
+            if (JSON.stringify([await this.measure(), await resized()]) !== before && tries < 3) continue;
             this.pictures.push([name, buffer]);
             return PNG.sync.read(buffer);
         }

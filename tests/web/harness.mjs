@@ -415,15 +415,10 @@ class ChromiumPage extends PuppeteerPage {
         this.session = await this.raw.target().createCDPSession();
     }
 
-    // Straight through the DevTools protocol, at the device's own pixels:
-    // puppeteer's own, which lays the page out beyond its viewport first,
-    // takes seconds for a phone's screen.
+    // Of the viewport as it is: laid out beyond it for the picture, as
+    // puppeteer would by default, the page resizes its canvas, which clears it.
     async screenshot({ x, y, width, height }) {
-        const scale = this.scale || 1;
-        const shot = await this.session.send('Page.captureScreenshot', {
-            format: 'png', clip: { x, y, width, height, scale }, captureBeyondViewport: false, optimizeForSpeed: true,
-        });
-        return Buffer.from(shot.data, 'base64');
+        return Buffer.from(await this.raw.screenshot({ type: 'png', clip: { x, y, width, height }, captureBeyondViewport: false }));
     }
 
     // Chromium shows the file chooser that the button opens to the test.
@@ -609,7 +604,6 @@ class Browser {
         if (this.engine === 'chromium') {
             if (mobile) await page.setUserAgent(phoneAgent);
             await page.setViewport({ width, height, deviceScaleFactor: scale, isMobile: mobile, hasTouch: mobile });
-            wrapped.scale = scale;
             if (this.downloadDir) {
                 // One session of the browser's for every page's downloads.
                 this.browserSession ||= await this.raw.target().createCDPSession();
