@@ -110,9 +110,11 @@ class Game {
         this.page = await browser.newPage({ width: d.width, height: d.height, scale: d.scale, mobile: !!d.touch, fresh: true });
         await this.page.goto(testAddress(base));
         await gameRuns(this.page);
-        await this.cmd('seed 1');
         await this.until('the gardens kept in the browser were never read', () =>
             this.peek('!!(Module.gardens && Module.gardens.mounted)'));
+        // Once the gardens are read, which takes random numbers of its own in
+        // the browser's time: every case plays the same plant.
+        await this.cmd('seed 1');
         await this.measure();
         this.now = await this.step(1);
         if (from === 'title') return this.now;
@@ -524,7 +526,6 @@ async function downloadedPhoto(g, before) {
 const cases = [];
 let section = 'desktop';  // the part that the cases added next belong to
 const add = (c) => cases.push({ device: 'desktop', from: 'new', part: section, ...c });
-const chromium = engine === 'chromium';
 
 // -- Start-up and the three screens ------------------------------------------
 
@@ -587,7 +588,10 @@ add({
         for (const frames of [2, 8, 40]) lengths.push((await g.step(frames)).plant.root.length);
         const { root } = g.now.plant;
         root.x === 0 && near(root.y, 3.75, 1e-6) || fail(`the root stands at (${root.x}, ${root.y})`);
-        lengths[0] > 0 && lengths[1] > lengths[0] && lengths[2] >= lengths[1] && lengths[2] > 0.5 && root.width > 0 ||
+        // The root's own growing time comes from the random numbers the game
+        // started with, under half a second: it may be done within a frame.
+        lengths[0] > 0 && lengths[1] >= lengths[0] && lengths[2] >= lengths[1] && lengths[2] >= 0.5 && root.width > 0 &&
+            g.now.plant.bounds.top > start.bounds.top ||
             fail(`the root's length after 0.04, 0.2 and 1 s: ${lengths.map((l) => l.toFixed(3)).join(', ')}; its width ${root.width}`);
     },
 });
