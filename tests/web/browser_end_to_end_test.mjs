@@ -112,8 +112,8 @@ class Game {
         await gameRuns(this.page);
         await this.until('the gardens kept in the browser were never read', () =>
             this.peek('!!(Module.gardens && Module.gardens.mounted)'));
-        // Once the gardens are read, which takes random numbers of its own in
-        // the browser's time: every case plays the same plant.
+        // The same random numbers for every case's buds, from here on (the
+        // new garden's root drew its own as the game started).
         await this.cmd('seed 1');
         await this.measure();
         this.now = await this.step(1);
@@ -581,18 +581,27 @@ add({
 
 add({
     name: 'the plant grows by itself on the playing screen, from the root at (0, 3.75)',
+    from: 'title',
     async run(g) {
-        const start = g.now.plant;
-        start.root.length === 0 || fail(`a new root starts ${start.root.length} long`);
+        const { width, height } = g.now.window;
+        await g.press(width / 2, height / 2);
+        await g.step(1);
+        await g.press(width / 2, height / 2);
+        // Play's first frame, with no time passed: nothing has grown yet.
+        const start = (await g.step(1, 0)).plant;
+        g.now.screen === 'playing' && start.root.length === 0 ||
+            fail(`with no time passed the root is ${start.root.length} long on the ${g.now.screen} screen`);
         const lengths = [];
         for (const frames of [2, 8, 40]) lengths.push((await g.step(frames)).plant.root.length);
         const { root } = g.now.plant;
         root.x === 0 && near(root.y, 3.75, 1e-6) || fail(`the root stands at (${root.x}, ${root.y})`);
         // The root's own growing time comes from the random numbers the game
         // started with, under half a second: it may be done within a frame.
+        // Drawn without growing, it would keep the first size it has on the
+        // title page, 1.25 wide.
         lengths[0] > 0 && lengths[1] >= lengths[0] && lengths[2] >= lengths[1] && lengths[2] >= 0.5 && root.width > 0 &&
-            g.now.plant.bounds.top > start.bounds.top ||
-            fail(`the root's length after 0.04, 0.2 and 1 s: ${lengths.map((l) => l.toFixed(3)).join(', ')}; its width ${root.width}`);
+            root.width < 1.25 && g.now.plant.bounds.top > start.bounds.top ||
+            fail(`the root's length after 0.04, 0.2 and 1 s of play: ${lengths.map((l) => l.toFixed(3)).join(', ')}; its width ${root.width}`);
     },
 });
 
