@@ -16,6 +16,7 @@
 #include "plant/GardenFile.h"
 #include "plant/Plant.h"
 #include "plant/Stem.h"
+#include "plant/World.h"
 #include "render/FallingBranches.h"
 #include "view/Camera.h"
 
@@ -212,6 +213,13 @@ std::string gameStateJson() {
         .number("scrollX", camera.scrollVelocityX)
         .number("scrollY", camera.scrollVelocityY)
         .close();
+    const World& world = World::instance();
+    json.open("world")
+        .number("left", world.left)
+        .number("right", world.right)
+        .number("bottom", world.bottom)
+        .number("top", world.top)
+        .close();
     json.open("pointer").number("x", input.worldX).number("y", input.worldY).close();
     addPlant(json);
     addRing(json);
@@ -219,6 +227,7 @@ std::string gameStateJson() {
     json.open("falling")
         .number("pieces", static_cast<double>(falling.pieceCount()))
         .number("stalks", static_cast<double>(falling.stalkCount()))
+        .number("drop", falling.deepestDrop())
         .close();
     json.number("undo", static_cast<double>(gPlant.cutHistory().gestureCount()));
     json.boolean("cutting", input.cuttingShown);

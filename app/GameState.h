@@ -8,6 +8,8 @@
 //   camera         {x, y: the view's centre; halfExtent: half the world seen
 //                  across the shorter side; left, right, bottom, top: the
 //                  world seen; scrollX, scrollY: the edge scroll's speed}
+//   world          {left, right, bottom, top}: the world's bounds, which the
+//                  camera sees no further than
 //   pointer        {x, y}: the world point under the pointer's last event
 //   plant          {stems, growing, budding, height: stems on the longest
 //                  line from a root, root: {x, y, length, width, angle}
@@ -18,7 +20,9 @@
 //                  changes: the player's buds, cuts and undos}
 //   ring           {stem: its index in pre-order or -1, by: "pointer",
 //                  "keys" or "none", x, y: its tip, depth, height}
-//   falling        {pieces, stalks}: branches falling from the last cuts
+//   falling        {pieces, stalks, drop: how far below where it was cut
+//                  the furthest fallen piece is drawn, 0 while they fade in
+//                  place}: branches falling from the last cuts
 //   undo           cutting gestures that u can take back
 //   cutting        a finger held still will cut
 //   keyPresses     key presses and repeats handed over since start-up

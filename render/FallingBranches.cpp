@@ -89,6 +89,16 @@ std::size_t FallingBranches::stalkCount() const {
     return count;
 }
 
+float FallingBranches::deepestDrop() const {
+    float deepest = 0;
+    if (!reducedMotion) {
+        for (const Piece& piece : pieces) {
+            deepest = std::max(deepest, 0.5f * kGravity * piece.age * piece.age);
+        }
+    }
+    return deepest;
+}
+
 void FallingBranches::draw() {
     if (pieces.empty()) {
         return;

@@ -37,6 +37,9 @@ class FallingBranches {
     bool empty() const { return pieces.empty(); }
     std::size_t pieceCount() const { return pieces.size(); }
     std::size_t stalkCount() const;
+    // How far below where it was cut the piece that fell furthest is drawn,
+    // in world units: 0 while every piece fades in place.
+    float deepestDrop() const;
 
     // A fade where it stands in place of the fall: for a player who asked for
     // less motion (app/ReducedMotion.h).

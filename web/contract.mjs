@@ -153,6 +153,9 @@
 //       'vizidev-unsaved PATH' (the game's own).
 //   window.vizidevUpdate        how the check for a newer build went (offline.mjs;
 //                               for the tests and whoever looks)
+//   window.vizidevPageErrors    on a page opened with ?test, the page's uncaught
+//                               errors and rejections, a line each (main.mjs; for
+//                               the browser tests, whose drivers may not hear them)
 
 // The exports that layout.mjs and status.mjs call on Module.
 export const RESIZE = '_vizidevResize';

@@ -15,6 +15,19 @@ import { watchStatus } from './status.mjs';
 
 const canvas = document.getElementById('canvas');
 
+// A page opened for a test (?test) has the test step the game's clock and
+// read its state (contract.mjs: vizidevTest). It keeps the game's console
+// lines and the page's uncaught errors for the test too, which some drivers
+// cannot hear.
+const forTest = new URLSearchParams(location.search).has('test');
+if (forTest) {
+    const errors = [];
+    window.vizidevPageErrors = errors;
+    const said = (value) => (value instanceof Error ? `${value.name}: ${value.message}` : String(value));
+    window.addEventListener('error', (event) => errors.push(`Uncaught ${event.error != null ? said(event.error) : event.message}`));
+    window.addEventListener('unhandledrejection', (event) => errors.push(`Uncaught (in promise) ${said(event.reason)}`));
+}
+
 // The game's WebGL context, with the attributes its GLUT window asks for (no
 // alpha, no antialiasing, a depth buffer, no stencil): the game takes it up
 // instead of making one, as making a context takes a software renderer a
@@ -48,10 +61,6 @@ async function start(context, updateCheck) {
     watchStatus();
     watchNotes(canvas);
 
-    // A page opened for a test (?test) has the test step the game's clock
-    // and read its state (contract.mjs: vizidevTest); it keeps the game's
-    // console lines for the test too, which some drivers cannot read.
-    const forTest = new URLSearchParams(location.search).has('test');
     const lines = [];
     window.Module = {
         canvas,

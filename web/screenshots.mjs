@@ -4,27 +4,33 @@
 // whole screen of two phones and a tablet played with a finger.
 // Usage: node web/screenshots.mjs ADDRESS [FOLDER]   (default folder: docs/)
 // with the build served at ADDRESS (scripts/web.sh prints it).
+//
+// The page is opened for a test (?test), so that where a world point shows
+// is read from the game's own camera (its state); the game's clock is then
+// handed back to the wall (wall), and the tool plays in real time.
 import { writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { closeAll, launch, pageAt, poll, sleep, startingView } from '../tests/web/harness.mjs';
+import { closeAll, launch, sleep } from '../tests/web/harness.mjs';
+import { command, gameRuns, pagePoint, state, testAddress } from '../tests/web/control.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const [address, folderArg] = process.argv.slice(2);
 const folder = resolve(folderArg || join(here, '..', 'docs'));
 
 const browser = await launch('chromium');
-// Opens the game on page and waits for its title page; resolves to where
-// the canvas is, in CSS pixels, and the view as play begins there.
+// Opens the game on page, its clock on the wall's, and waits for its title
+// page; resolves to where the canvas is, in CSS pixels.
 async function openGame(page) {
-    await page.goto(address);
-    await poll('the game did not start', () => page.consoleLines.some((line) => line.endsWith(': Loading sounds...done.')));
+    await page.goto(testAddress(address));
+    await gameRuns(page);
+    await command(page, 'wall');
     await sleep(1000);
     const box = await page.run(() => {
         const r = document.getElementById('canvas').getBoundingClientRect();
         return { x: r.left, y: r.top, w: r.width, h: r.height };
     });
-    return { box, view: startingView(box.w, box.h) };
+    return { box };
 }
 
 // As scripts/screenshots.sh does, in world units: presses up the root's
@@ -35,12 +41,14 @@ for (let step = 1; step <= 12; ++step) drag.push([-1 + step * 0.175, 6 + step * 
 
 // A window whose play area is 800 by 800 beside the bar.
 const page = await browser.newPage({ width: 856, height: 800 });
-const { box, view } = await openGame(page);
+const { box } = await openGame(page);
 const clip = { x: box.x, y: box.y, width: box.w, height: box.h };
 // The canvas alone, kept in the folder as NAME.
 const keepCanvas = async (name) => writeFileSync(join(folder, name), await page.screenshot(clip));
+// The view as play begins, read once play has begun.
+let seen = null;
 const at = (x, y) => {
-    const p = pageAt(box, view, x, y);
+    const p = pagePoint(seen, box, x, y);
     return page.mouse.move(p.x, p.y);
 };
 const click = async () => { await page.mouse.down(); await page.mouse.up(); };
@@ -52,6 +60,7 @@ await sleep(500);
 await keepCanvas('browser-instructions.png');
 await click();
 await sleep(500);
+seen = await state(page);
 // The pointer at rest by the plant at the end, where the ring marks a stem.
 for (const [x, y] of presses) {
     await at(x, y);
@@ -78,13 +87,15 @@ await page.raw.screenshot({ path: join(folder, 'browser.png') });
 for (const [name, width, height, scale] of [['phone-portrait', 390, 844, 3], ['phone-landscape', 844, 390, 3], ['tablet', 820, 1180, 2]]) {
     const phone = await browser.newPage({ width, height, scale, mobile: true, fresh: true });
     const game = await openGame(phone);
-    const spot = (x, y) => pageAt(game.box, game.view, x, y);
+    let view = null;
+    const spot = (x, y) => pagePoint(view, game.box, x, y);
     const tap = async (p) => {
         await phone.touch.tap(p.x, p.y);
         await sleep(500);
     };
     await tap({ x: game.box.x + game.box.w / 2, y: game.box.y + game.box.h / 2 });
     await tap({ x: game.box.x + game.box.w / 2, y: game.box.y + game.box.h / 2 });
+    view = await state(phone);
     for (const [x, y] of presses) await tap(spot(x, y));
     await phone.touch.gesture([drag.map(([x, y]) => spot(x, y))], { stepMs: 60 });
     await sleep(3000);

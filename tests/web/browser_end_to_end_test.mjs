@@ -1,107 +1,364 @@
-// The web build played as a player plays it, in Chromium, Firefox or WebKit
-// (--engine; tests/web/harness.mjs drives each), through the browser's own
-// mouse and key events, and checked on screenshots of the canvas and in the
-// page: the desktop game's console lines, the two pages, the plant growing,
-// budding and being cut, the selector ring, the keys, zoom and edge
-// scrolling, photos (downloaded, or handed to the share sheet where the
-// browser can share files), the music held back until the first click and
-// looping after it, Mute and a hidden page's pause, the garden kept across
-// reloads (also one a moment after a bud or a cut), and a page with no
-// errors, GL errors included. Then, where the engine's driver sends real
-// touches (Chromium and Firefox; WebKitGTK's arrive as a mouse's), the same
-// page on two emulated phones and a tablet, played with fingers.
+// The web build played in Chromium, Firefox or WebKit (--engine;
+// tests/web/harness.mjs drives each), as short cases on the game's state.
+// Each case opens a fresh page (storage of its own) for a test (?test:
+// web/contract.mjs, vizidevTest), starts from a new game or a garden
+// fixture it names (tests/fixtures/gardens), steps the game's clock and
+// reads the game's state (app/GameState.h) and the page. Nothing in a case
+// depends on another's leftovers, nor on how fast the machine is: the game's
+// clock moves only as a case steps it.
 //
-// In Chromium, sound is allowed without a click
-// (--autoplay-policy=no-user-gesture-required), so that only the game's own
-// wait for the first click keeps the music back; Firefox and WebKit keep
-// their own rule, that a page is silent until the player has done something
-// on it. Everything read from the page goes without a user gesture.
+// Input goes through the game's control (the same path as the page's events
+// once the platform layer has read them) or through the page's own buttons
+// (real clicks), but for what only the browser does with an event: one
+// smoke case for each engine and kind of device sends real mouse, key and
+// touch events and checks that each reached the game, and the cases on the
+// browser's keys, scrolling and the right button's menu press real keys and
+// buttons. Pixels are read only where the picture is the point: each
+// screen against the game's own image, the photo against the canvas, no
+// black edge at the world's bounds, a stalk's sharpness at a phone's pixels.
 //
-// Usage: node browser_end_to_end_test.mjs [--engine=chromium|firefox|webkit] WEB_DIR SOURCE_DIR KEEP_DIR
+// --part=desktop: the desktop page (856 by 800, an 800 by 800 canvas beside
+// the bar): its screens, the mouse, zoom, edge scrolling, photos and the real
+// mouse and keys; --part=keys: the same page by keys, the browser's own keys,
+// the sound, the gardens kept across reloads, and a browser without WebGL or
+// WebAssembly; --part=windows: windows at pixel ratio 1 and 2, played with
+// the mouse, and a tablet; --part=phones: a phone held either way. The
+// tablet and the phones are played with fingers, only where the driver sends
+// real touches (Chromium, Firefox). --case=TEXT runs the cases whose names hold it.
+//
+// Usage: node browser_end_to_end_test.mjs [--engine=NAME] [--part=desktop|keys|windows|phones] [--case=TEXT]
+//            WEB_DIR SOURCE_DIR KEEP_DIR
 //   WEB_DIR     the web build's output folder (build-web/web)
-//   SOURCE_DIR  the project's root (res/, web/serve.mjs and web/node_modules)
-//   KEEP_DIR    where a failing run leaves its screenshots and console output,
-//               and a passing one too when VIZIDEV_KEEP_PICTURES is set
+//   SOURCE_DIR  the project's root (res/, tests/fixtures, web/serve.mjs, web/node_modules)
+//   KEEP_DIR    where a failing case leaves its pictures and the page's console
+//               (a passing one too when VIZIDEV_KEEP_PICTURES is set)
 // CHROMIUM and FIREFOX in the environment name the browsers (default
 // /usr/bin/chromium, /usr/bin/firefox-esr).
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import {
-    H, PNG, W, behaviour, blackShare, boxWhere, closeAll, dark, deadlineMs, diff, fail, Failure, glErrorLines, heldView,
-    isBlack, isDark, launch, match, pageAt, parseArguments, pixel, poll, reference, report, serve, showsPage, sleep,
-    sourceDir, tgaSize, toCanvasPixels, withoutOverlays,
+    PNG, W, H, Failure, behaviour, closeAll, diff, fail, glErrorLines, isBlack, launch, match,
+    pixel, poll, reference, report, serve, sourceDir, tgaSize, toCanvasPixels,
 } from './harness.mjs';
+import { canvasPoint, command, commands, gameRuns, pagePoint, testAddress } from './control.mjs';
 
-const { engine, paths: [webDir, , keepDir] } = parseArguments();
-if (!webDir || !keepDir) {
-    console.error('usage: browser_end_to_end_test.mjs [--engine=NAME] WEB_DIR SOURCE_DIR KEEP_DIR');
+const argv = process.argv.slice(2);
+const option = (name, otherwise) => {
+    const found = argv.find((a) => a.startsWith(`--${name}=`));
+    return found ? found.slice(name.length + 3) : otherwise;
+};
+const engine = option('engine', 'chromium');
+const part = option('part', 'desktop');
+const only = option('case', process.env.VIZIDEV_CASE || '');
+const [webDir, , keepDir] = argv.filter((a) => !a.startsWith('--'));
+if (!webDir || !keepDir || !['desktop', 'keys', 'windows', 'phones'].includes(part)) {
+    console.error('usage: browser_end_to_end_test.mjs [--engine=NAME] [--part=desktop|keys|windows|phones] [--case=TEXT] WEB_DIR SOURCE_DIR KEEP_DIR');
     process.exit(2);
 }
 rmSync(keepDir, { recursive: true, force: true });
 mkdirSync(keepDir, { recursive: true });
-
-// ---------------------------------------------------------------------------
-// The browser, the page, and reading the page without a user gesture.
-
-// Photos are downloads: the browser puts them in a folder of the test's.
 const downloadDir = join(keepDir, 'downloads');
+const keepPictures = !!process.env.VIZIDEV_KEEP_PICTURES;
 
-let browser;
-let page;
-let canvasAt = { x: 0, y: 0 };
-let servedAt = '';
-let shotCount = 0;
-const consoleAll = [];
+// Generous deadlines for what the browser does in its own time (storage,
+// sound, downloads, a page's load): waited for as states, never slept.
+const BROWSER_MS = 30000;
 
-// The game's console lines (console.log), in order.
-const logLines = () => page.consoleLines.filter((line) => line.startsWith('log: ')).map((line) => line.slice(5));
-
-async function peek(expression) {
-    try {
-        return await page.peek(expression);
-    } catch (e) {
-        fail(`the page could not answer ${expression}: ${e.message}`);
-    }
-}
-
-async function shot(name) {
-    const buffer = await withoutOverlays(engine, page, () => page.screenshot({ x: canvasAt.x, y: canvasAt.y, width: W, height: H }));
-    shotCount += 1;
-    writeFileSync(join(keepDir, `${name}.png`), buffer);
-    const img = PNG.sync.read(buffer);
-    if (img.width !== W || img.height !== H) {
-        fail(`a screenshot of the canvas is ${img.width}x${img.height}`);
-    }
-    return img;
-}
-
-const mouse = {
-    move: (x, y) => page.mouse.move(canvasAt.x + x, canvasAt.y + y),
-    down: (button = 'left') => page.mouse.down(button),
-    up: (button = 'left') => page.mouse.up(button),
-    click: async (x, y) => {
-        await mouse.move(x, y);
-        await page.mouse.down();
-        await page.mouse.up();
-    },
+// The devices a case plays on: a viewport of width by height CSS pixels at
+// scale device pixels to each; touch ones are emulated phones and tablets.
+const DEVICES = {
+    desktop: { width: 856, height: 800, scale: 1 },
+    'window-ratio-1': { width: 1280, height: 800, scale: 1 },
+    'window-ratio-2': { width: 1280, height: 800, scale: 2 },
+    'phone-portrait': { width: 390, height: 844, scale: 3, touch: true },
+    'phone-landscape': { width: 844, height: 390, scale: 3, touch: true },
+    tablet: { width: 820, height: 1180, scale: 2, touch: true },
 };
 
-// The right button pressed at the root's base and moved up its stalk: a
-// cut there, the button still held.
-async function cutAtRoot() {
-    await mouse.move(400, 646);
-    await mouse.down('right');
-    await mouse.move(401, 645);
-    await mouse.move(400, 644);
+// GLUT's codes, as the control takes keys.
+const KEY = { enter: 13, ctrlZ: 26, c: 99, m: 109, p: 112, s: 115, u: 117, w: 119 };
+const SPECIAL = { up: 101, home: 106, delete: 111 };  // Delete as Emscripten's GLUT hands it over
+const MASK = { 0: 1, 1: 4, 2: 2 };  // Pointer Events' buttons: left, middle, right
+
+const fixtureBytes = (name) => [...readFileSync(join(sourceDir, 'tests', 'fixtures', 'gardens', `${name}.garden`))];
+// The checksum a garden file carries, at bytes 16 to 19, as the state gives a plant's.
+const checksumOf = (bytes) => [19, 18, 17, 16].map((i) => bytes[i].toString(16).padStart(2, '0')).join('');
+const stemsInFile = (bytes) => (bytes.length - 20) / 48;
+
+const near = (a, b, within) => Math.abs(a - b) <= within;
+const sameCamera = (a, b) => ['x', 'y', 'halfExtent'].every((k) => a.camera[k] === b.camera[k]);
+const cameraText = (s) => `centre (${s.camera.x.toFixed(3)}, ${s.camera.y.toFixed(3)}), half extent ${s.camera.halfExtent.toFixed(3)}`;
+
+// ---------------------------------------------------------------------------
+// One case's game: a fresh page of its device, opened for a test.
+
+let browser;
+let base;
+
+class Game {
+    constructor(deviceName, caseName) {
+        this.deviceName = deviceName;
+        this.device = DEVICES[deviceName];
+        this.caseName = caseName;
+        this.pictures = [];
+        this.held = 0;  // the mouse's buttons held, as Pointer Events' mask
+    }
+
+    async open(from) {
+        const d = this.device;
+        this.page = await browser.newPage({ width: d.width, height: d.height, scale: d.scale, mobile: !!d.touch, fresh: true });
+        await this.page.goto(testAddress(base));
+        await gameRuns(this.page);
+        await this.until('the gardens kept in the browser were never read', () =>
+            this.peek('!!(Module.gardens && Module.gardens.mounted)'));
+        // The same random numbers for every case's buds, from here on (the
+        // new garden's root drew its own as the game started).
+        await this.cmd('seed 1');
+        await this.measure();
+        this.now = await this.step(1);
+        if (from === 'title') return this.now;
+        if (from === 'new') {
+            await this.press(this.now.window.width / 2, this.now.window.height / 2);
+        } else {
+            // The page's own Open garden path (web/gardens.mjs): on the title
+            // page it goes on to the instructions.
+            const problem = await this.page.run((bytes) => {
+                const at = Module._malloc(bytes.length);
+                Module.HEAPU8.set(bytes, at);
+                const said = Module.UTF8ToString(Module._vizidevOpenGarden(at, bytes.length));
+                Module._free(at);
+                return said;
+            }, fixtureBytes(from));
+            problem === '' || fail(`the fixture ${from}.garden did not open: ${problem}`);
+        }
+        this.now = await this.step(1);
+        this.now.screen === 'instructions' || fail(`the game shows the ${this.now.screen} screen, not the instructions`);
+        await this.press(this.now.window.width / 2, this.now.window.height / 2);
+        this.now = await this.step(1);
+        this.now.screen === 'playing' || fail(`a click on the instructions did not start play: the ${this.now.screen} screen`);
+        return this.now;
+    }
+
+    async close() {
+        if (this.page) await this.page.close();
+    }
+
+    // -- the control ---------------------------------------------------------
+
+    cmd(line) {
+        return command(this.page, line);
+    }
+
+    cmds(lines) {
+        return commands(this.page, lines);
+    }
+
+    async step(frames = 1, ms = 20) {
+        this.now = JSON.parse(await this.cmd(`step ${frames} ${ms}`));
+        return this.now;
+    }
+
+    async state() {
+        this.now = JSON.parse(await this.cmd('state'));
+        return this.now;
+    }
+
+    // Steps of ms in runs of chunk frames until done(state), at most frames
+    // of them; the last state, which the case then checks.
+    async stepUntil(done, frames, { chunk = 5, ms = 20 } = {}) {
+        let now = await this.state();
+        for (let run = 0; run < frames && !done(now); run += chunk) now = await this.step(chunk, ms);
+        return now;
+    }
+
+    // A world point in the canvas's pixels, as the state's camera sees it now.
+    at(x, y) {
+        return canvasPoint(this.now, x, y);
+    }
+
+    // The mouse, through the control: kind 0, as the page's pointer events
+    // reach the game.
+    mouseLine(type, button, x, y) {
+        if (type === 0) this.held |= MASK[button];
+        if (type === 2) this.held &= ~MASK[button];
+        return `pointer 1 0 ${type} ${button} ${this.held} ${x} ${y} ${this.scale}`;
+    }
+
+    mouse(type, button, x, y) {
+        return this.cmd(this.mouseLine(type, button, x, y));
+    }
+
+    press(x, y, button = 0) {
+        return this.cmds([this.mouseLine(1, -1, x, y), this.mouseLine(0, button, x, y), this.mouseLine(2, button, x, y)]);
+    }
+
+    // Commands and steps in one call to the page: the state after the last step.
+    async play(lines) {
+        const replies = await this.cmds(lines);
+        const last = replies.filter((reply) => reply.startsWith('{')).pop();
+        if (last) this.now = JSON.parse(last);
+        return this.now;
+    }
+
+    // A finger, through the control: kind 2, id one of its own.
+    finger(id, type, x, y) {
+        return `pointer ${id + 10} 2 ${type} ${type === 1 ? -1 : 0} ${type === 2 ? 0 : 1} ${x} ${y} ${this.scale}`;
+    }
+
+    key(code, times = 1) {
+        return this.cmds(Array(times).fill([`key ${code}`, `keyup ${code}`]).flat());
+    }
+
+    special(code) {
+        return this.cmds([`special ${code}`, `specialup ${code}`]);
+    }
+
+    // The right button pressed at the root's base and moved up its stalk: a
+    // cut there, the button still held unless let go.
+    async cutAtRoot({ release = true } = {}) {
+        const { root } = this.now.plant;
+        const from = this.at(root.x, root.y + 0.05);
+        await this.mouse(1, -1, from.x, from.y);
+        await this.mouse(0, 2, from.x, from.y);
+        for (let i = 1; i <= 4; ++i) await this.mouse(1, -1, from.x + (i % 2), from.y - i * 2);
+        if (release) await this.mouse(2, 2, from.x, from.y - 8);
+        // A frame of no time: the plant as the cut left it.
+        return this.step(1, 0);
+    }
+
+    // -- the page ------------------------------------------------------------
+
+    async peek(expression) {
+        try {
+            return await this.page.peek(expression);
+        } catch (e) {
+            fail(`the page could not answer ${expression.slice(0, 80)}: ${e.message}`);
+        }
+    }
+
+    until(message, check, deadline = BROWSER_MS) {
+        return poll(message, check, deadline);
+    }
+
+    // Where the page shows the canvas, its drawing buffer, its buttons and
+    // what there is to scroll.
+    async measure() {
+        this.layout = await this.peek(`(() => {
+            const c = document.getElementById('canvas');
+            const r = c.getBoundingClientRect();
+            const buttons = [...document.querySelectorAll('#controls button')].filter((b) => !b.hidden)
+                .map((b) => { const q = b.getBoundingClientRect();
+                    return { id: b.id, label: (b.getAttribute('aria-label') || b.textContent).trim(), title: b.title,
+                             x: q.left, y: q.top, w: q.width, h: q.height }; });
+            const e = document.scrollingElement;
+            return { x: r.left, y: r.top, w: r.width, h: r.height, pw: c.width, ph: c.height,
+                     ratio: window.devicePixelRatio, innerWidth: window.innerWidth, innerHeight: window.innerHeight,
+                     scrollWidth: e.scrollWidth, scrollHeight: e.scrollHeight, scrollY: window.scrollY,
+                     pageScale: window.visualViewport ? window.visualViewport.scale : 1, buttons };
+        })()`);
+        this.box = { x: this.layout.x, y: this.layout.y, w: this.layout.w, h: this.layout.h };
+        // The canvas's pixels to a CSS pixel, as the page hands the game its events.
+        this.scale = this.layout.pw / this.layout.w;
+        return this.layout;
+    }
+
+    status() {
+        return this.peek("document.getElementById('game-status').textContent");
+    }
+
+    button(id) {
+        return this.peek(`(() => { const b = document.getElementById('${id}');
+            return { hidden: b.hidden, disabled: b.disabled, title: b.title, label: b.getAttribute('aria-label') || '',
+                     pressed: b.getAttribute('aria-pressed') }; })()`);
+    }
+
+    // A real click on one of the page's buttons, then a frame for the game to act.
+    async click(id) {
+        await this.page.clickElement(`#${id}`);
+        return this.step(1);
+    }
+
+    audio() {
+        return this.peek(audioProbe);
+    }
+
+    // A frame drawn again at the clock's moment (0 ms), and two of the
+    // page's own frames to show it, then the canvas as shown, at the
+    // device's pixels; square: the centred square the title and
+    // instructions pages fill. Taken again should the page have laid the
+    // canvas out anew meanwhile, which clears it. Kept for a failing case.
+    async picture(name, { square = false } = {}) {
+        for (let tries = 0; ; ++tries) {
+            await this.peek('0');
+            await this.page.fitViewport?.();
+            // Every new size of the canvas the page hands the game, counted.
+            const resized = () => this.peek(`(() => {
+                if (!Module.resizesSeen) {
+                    const resize = Module._vizidevResize;
+                    Module.resizesSeen = 1;
+                    Module._vizidevResize = (...size) => { Module.resizesSeen += 1; return resize(...size); };
+                }
+                return Module.resizesSeen; })()`);
+            const before = JSON.stringify([await this.measure(), await resized()]);
+            await this.step(1, 0);
+            const { x, y, w, h } = this.box;
+            const side = Math.min(w, h);
+            const clip = square ? { x: x + (w - side) / 2, y: y + (h - side) / 2, width: side, height: side }
+                : { x, y, width: w, height: h };
+            // The page's notices and bar, which float over the play area,
+            // hidden, and two frames painted so (a page for a test is in front).
+            await this.peek(`(() => { ${overlays('hidden')}; return ${pageFrames(2)}; })()`);
+            let buffer;
+            try {
+                buffer = await this.page.screenshot(clip);
+            } finally {
+                await this.peek(`(() => { ${overlays('')}; })()`);
+            }
+            if (JSON.stringify([await this.measure(), await resized()]) !== before && tries < 3) continue;
+            this.pictures.push([name, buffer]);
+            return PNG.sync.read(buffer);
+        }
+    }
+
+    // No page errors and no GL errors, after every case.
+    async noErrors() {
+        const glError = await this.peek('Module.ctx.getError()');
+        glError === 0 || fail(`WebGL reports error 0x${glError.toString(16)}`);
+        const glLines = glErrorLines(this.page.consoleLines);
+        glLines.length === 0 || fail(`the browser reports GL errors: ${glLines.join(' | ')}`);
+        const errors = [...this.page.errors, ...(await this.peek('window.vizidevPageErrors || []'))];
+        errors.length === 0 || fail(`the page has errors: ${[...new Set(errors)].join(' | ')}`);
+    }
+
+    keep(folder) {
+        mkdirSync(folder, { recursive: true });
+        for (const [name, buffer] of this.pictures) writeFileSync(join(folder, `${name}.png`), buffer);
+        if (this.page) writeFileSync(join(folder, 'console.txt'), `${[...this.page.consoleLines, ...this.page.errors.map((e) => `pageerror: ${e}`)].join('\n')}\n`);
+    }
 }
 
-// What the tap on the audio output reads now: the context's state, clock
-// and whether it is muted, and the loudness (root mean square, full scale 1)
-// of its latest 2048 samples.
+// A finger held still at the root's base, on the game's clock, until it
+// cuts, then drawn up the stalk and lifted: a cut there. Resolves to the
+// state after the cut; g.held, the plant as the hold left it.
+async function fingerCut(g) {
+    const { root } = g.now.plant;
+    const base = g.at(root.x, root.y + 0.05);
+    await g.cmd(g.finger(0, 0, base.x, base.y));
+    await g.step(6, 100);  // 0.6 s
+    g.now.cutting || fail('a finger held still for 0.6 s does not turn to cutting');
+    g.held = (await g.step(1, 0)).plant;
+    await g.cmds([g.finger(0, 1, base.x, base.y - 26 * g.scale), g.finger(0, 1, base.x + 1, base.y - 12 * g.scale),
+        g.finger(0, 1, base.x, base.y - 2 * g.scale), g.finger(0, 2, base.x, base.y - 2 * g.scale)]);
+    return g.step(1, 0);
+}
+
+// What the tap on the audio output reads now: the context's state, clock and
+// whether it is muted, and the loudness (root mean square, full scale 1) of
+// its latest 2048 samples.
 const audioProbe = `(() => {
     const out = typeof Module === 'object' && Module.audioOutput;
-    if (!out) return { published: false };
+    if (!out) return { published: false, state: 'none', rms: 0, time: 0 };
     const context = out.context;
     let rms = 0;
     if (out.tap) {
@@ -111,178 +368,127 @@ const audioProbe = `(() => {
     }
     const sounding = out.stream(out.sounding);
     return { published: true, state: context ? context.state : 'not made', rms,
-             time: context ? context.currentTime : 0, muted: out.muted,
+             time: context ? context.currentTime : 0, muted: out.muted, samples: out.samplesStarted || 0,
              looping: !!(sounding && sounding.node && sounding.node.loop) };
 })()`;
+const audioText = (a) => `the output is ${a.state}, loudness ${a.rms.toFixed(4)}${a.muted ? ', muted' : ''}`;
 
-const audioNow = () => peek(audioProbe);
+// The page's notices, its bar of controls and the keys' focus ring, hidden
+// or shown again ('').
+const overlays = (how) => `['notice', 'controls'].forEach((id) => { document.getElementById(id).style.visibility = '${how}'; });
+    document.getElementById('canvas').style.outline = '${how === 'hidden' ? 'none' : ''}'`;
 
-// What assistive technology is offered, checked by axe-core on the page as it
-// shows, and what the polite status says then: every violation fails, named
-// with its first elements; the status must match said; the help speaks of
-// the keys and of a mouse or a finger (words), as the device has.
+// Page frames: the page's own animation frames, which run no game frame on
+// a page for a test; a real-time stretch measured in what the page did.
+const pageFrames = (n) => `new Promise((done) => { let left = ${n}; const next = () => (--left > 0 ? requestAnimationFrame(next) : done(true)); requestAnimationFrame(next); })`;
+
+// What a hidden page, another tab or a locked phone, looks like to the page.
+const setHidden = (hidden) => `(() => {
+    Object.defineProperty(document, 'hidden', { value: ${hidden}, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: '${hidden ? 'hidden' : 'visible'}', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+})()`;
+
+// The garden being played, as the bytes of a garden file.
+const gardenBytes = `(() => {
+    const at = Module._malloc(4);
+    const bytes = Module._vizidevGardenFile(at);
+    const size = Module.HEAP32[at >> 2];
+    Module._free(at);
+    return Array.from(Module.HEAPU8.subarray(bytes, bytes + size));
+})()`;
+
+// The keys IndexedDB holds for the gardens.
+const storedGardens = `new Promise((done) => {
+    const request = indexedDB.open('/gardens');
+    request.onerror = () => done([]);
+    request.onsuccess = () => {
+        const db = request.result;
+        if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); done([]); return; }
+        const keys = db.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+        keys.onsuccess = () => { db.close(); done(keys.result.map(String)); };
+        keys.onerror = () => { db.close(); done([]); };
+    };
+})`;
+
+// What assistive technology is offered, checked by axe-core on the page as
+// it shows: every violation fails, named with its first elements; the
+// status must match said; the help speaks of the keys and of a mouse or a
+// finger (words); one level-one heading.
 const axeSource = readFileSync(createRequire(join(sourceDir, 'web', 'package.json')).resolve('axe-core/axe.min.js'), 'utf8');
-async function checkAccessible(ask, where, said, words = 'Mouse:') {
-    const answer = await ask(`(async () => {
+async function checkAccessible(g, where, said, words = 'Mouse:') {
+    const answer = await g.peek(`(async () => {
         if (!window.axe) (0, eval)(${JSON.stringify(axeSource)});
         const result = await axe.run(document, { resultTypes: ['violations'] });
         return {
             violations: result.violations.map((v) => ({ id: v.id, impact: v.impact, help: v.help,
                 nodes: v.nodes.slice(0, 3).map((n) => n.target.join(' ')) })),
             status: document.getElementById('game-status').textContent,
-            name: document.getElementById('canvas').getAttribute('aria-label'),
             h1: [...document.querySelectorAll('h1')].map((h) => h.textContent),
             help: [...document.querySelectorAll('#help p')].filter((p) => getComputedStyle(p).display !== 'none')
                 .map((p) => p.querySelector('b') ? p.querySelector('b').textContent : ''),
         };
     })()`);
-    const { violations, status, name, h1, help } = answer;
+    const { violations, status, h1, help } = answer;
     help.includes(words) && help.includes('Keys:') && help.length === 3 ||
         fail(`on the ${where} the help's paragraphs begin ${JSON.stringify(help)}, not with ${words} and Keys:`);
     violations.length === 0 || fail(`axe-core finds on the ${where}: ` +
         violations.map((v) => `${v.id} (${v.impact}: ${v.help}) at ${v.nodes.join(', ')}`).join('; '));
-    said.test(status) || fail(`on the ${where} the status says ${JSON.stringify(status)}`);
+    said.test(status) || fail(`on the ${where} the status says ${JSON.stringify(status)}, not ${said}`);
     h1.length === 1 || fail(`the page has ${h1.length} level-one headings: ${JSON.stringify(h1)}`);
-    console.log(`${where}: no violation; the status says ${JSON.stringify(status)}, the canvas is named ${JSON.stringify(name)}`);
 }
 
-// The game's frames one at a time, on a clock of the test's own: the page's
-// Date.now, the game's clock, holds still between frames, and each frame
-// the game asks for waits for stepper.frame(ms), which moves the clock on by
-// ms, draws the frame and may keep its pixels by name. A fall or a fade
-// lasts under a second: a busy machine's slow frames and screenshots would
-// miss it, or see it at any moment of its course.
-const frameStepper = `(() => {
-    if (window.stepper) return;
-    const realNow = Date.now;
-    let now = realNow.call(Date);
-    Date.now = () => now;
-    const raf = window.requestAnimationFrame;
-    let asked = [];
-    window.requestAnimationFrame = (callback) => asked.push(callback);
-    const gl = Module.ctx;
-    const w = gl.drawingBufferWidth;
-    const h = gl.drawingBufferHeight;
-    const kept = {};
-    window.stepper = {
-        async frame(ms, name) {
-            for (let waited = 0; asked.length === 0; waited += 5) {
-                if (waited > 5000) throw new Error('the game asked for no frame in 5 s');
-                await new Promise((done) => setTimeout(done, 5));
-            }
-            now += ms;
-            const callbacks = asked;
-            asked = [];
-            for (const callback of callbacks) callback(performance.now());
-            if (name) {
-                kept[name] = new Uint8Array(w * h * 4);
-                gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, kept[name]);
-            }
-            return Module.audioOutput.samplesStarted || 0;
-        },
-        // What a cut took, as the pixels where frame at differs from frame
-        // gone (the pieces have left it), against those where frame cut
-        // does (the pieces where they stood): how many, how many of at's
-        // lie more than 3 pixels from any of cut's, and the top row of each. The root left standing, its growth, sway and
-        // ring, are kept out by a margin of 40 pixels around its dark pixels
-        // in frame gone.
-        compare(cut, at, gone) {
-            const [C, A, G] = [kept[cut], kept[at], kept[gone]];
-            let [left, right, top, bottom] = [w, -1, h, -1];
-            for (let y = 0; y < h; ++y) {
-                for (let x = 0; x < w; ++x) {
-                    const i = (y * w + x) * 4;
-                    if (G[i] <= 64 && G[i + 1] <= 64 && G[i + 2] <= 64) {
-                        left = Math.min(left, x); right = Math.max(right, x);
-                        top = Math.min(top, y); bottom = Math.max(bottom, y);
-                    }
-                }
-            }
-            const counted = (x, y) => right < 0 || x < left - 40 || x > right + 40 || y < top - 40 || y > bottom + 40;
-            const differs = (X, i) => Math.abs(X[i] - G[i]) > 32 || Math.abs(X[i + 1] - G[i + 1]) > 32 ||
-                Math.abs(X[i + 2] - G[i + 2]) > 32;
-            const near = new Uint8Array(w * h);
-            const result = { cut: 0, at: 0, away: 0, cutTop: h, atTop: h };
-            for (let y = 0; y < h; ++y) {
-                for (let x = 0; x < w; ++x) {
-                    if (!counted(x, y) || !differs(C, (y * w + x) * 4)) continue;
-                    result.cut += 1;
-                    result.cutTop = Math.min(result.cutTop, h - 1 - y);
-                    for (let v = Math.max(0, y - 3); v <= Math.min(h - 1, y + 3); ++v) {
-                        near.fill(1, v * w + Math.max(0, x - 3), v * w + Math.min(w - 1, x + 3) + 1);
-                    }
-                }
-            }
-            for (let y = 0; y < h; ++y) {
-                for (let x = 0; x < w; ++x) {
-                    if (!counted(x, y) || !differs(A, (y * w + x) * 4)) continue;
-                    result.at += 1;
-                    result.atTop = Math.min(result.atTop, h - 1 - y);
-                    if (!near[y * w + x]) result.away += 1;
-                }
-            }
-            return result;
-        },
-        stop() {
-            Date.now = realNow;
-            window.requestAnimationFrame = raf;
-            for (const callback of asked) raf.call(window, callback);
-            delete window.stepper;
-        },
+// The pictures: a page of the game's (mean and largest difference of 20 by
+// 20 blocks), the backdrop of the part of the world seen (most blocks close).
+function showsImage(img, name, what) {
+    const m = match(toCanvasPixels(img), reference(name));
+    m.mean <= 8 && m.worst <= 40 ||
+        fail(`the canvas does not show ${what}: blocks differ from ${name} by ${m.mean.toFixed(1)} on average, ${m.worst.toFixed(1)} at most`);
+}
+function showsBackdrop(img, seen) {
+    // background2.tga spans the world, 1024 pixels across its 32 units; the
+    // view may see past the world on a long screen's longer side, where the
+    // part of the canvas that shows the world is compared.
+    const { camera, world } = seen;
+    const seenPart = {
+        left: Math.max(camera.left, world.left), right: Math.min(camera.right, world.right),
+        bottom: Math.max(camera.bottom, world.bottom), top: Math.min(camera.top, world.top),
     };
-})()`;
-
-// What a hidden page, another tab or a locked phone, looks like to the page.
-const setHidden = (target, hidden) => target.run((hidden) => {
-    Object.defineProperty(document, 'hidden', { value: hidden, configurable: true });
-    Object.defineProperty(document, 'visibilityState', { value: hidden ? 'hidden' : 'visible', configurable: true });
-    document.dispatchEvent(new Event('visibilitychange'));
-}, hidden);
-
-// ---------------------------------------------------------------------------
-// The view as the game keeps it, to say where the root's stalk should be.
-
-const view = { cx: 0, cy: 10, h: 10 };
-// The view held in the world as the game holds it on the square canvas.
-function clampView() {
-    const { cx, cy } = heldView(view, 1, 1);
-    Object.assign(view, { cx, cy });
-}
-const col = (x) => 400 + ((x - view.cx) * 400) / view.h;
-const row = (y) => 400 - ((y - view.cy) * 400) / view.h;
-const slack = () => 2 + 10 / view.h;
-
-// The view comes to rest after a scroll: column(name), where the root stands
-// in a shot of that name, reads the same twice in a row within 5 s of its
-// first read (and settled holds of it), then stays there over three more reads pauseMs
-// apart, for there is nothing to wait for. Resolves to that column. message
-// and movedOn(from, to) are the failures' texts; seen(now, last) what a
-// failed wait saw.
-async function comesToRest(column, [settlingName, stillName], { message, seen, movedOn, pauseMs,
-    settled = () => true }) {
-    // The first read before the time runs: on a busy machine one shot of a
-    // phone's canvas can take longer than the wait, which then ended with
-    // nothing to compare it with.
-    let last = await column(settlingName);
-    await poll(message, async () => {
-        const now = await column(settlingName);
-        report.seen = seen(now, last);
-        const done = now === last && settled(now);
-        last = now;
-        return done;
-    }, 5000);
-    for (let i = 0; i < 3; ++i) {
-        await sleep(pauseMs);
-        const now = await column(stillName);
-        now === last || fail(movedOn(last, now));
-    }
-    return last;
+    const perUnit = 1024 / (world.right - world.left);
+    const crop = `${Math.round((seenPart.right - seenPart.left) * perUnit)}x${Math.round((seenPart.top - seenPart.bottom) * perUnit)}` +
+        `+${Math.round((seenPart.left - world.left) * perUnit)}+${Math.round((world.top - seenPart.top) * perUnit)}`;
+    const across = img.width / (camera.right - camera.left);
+    const down = img.height / (camera.top - camera.bottom);
+    const x0 = Math.round((seenPart.left - camera.left) * across);
+    const y0 = Math.round((camera.top - seenPart.top) * down);
+    const part = new PNG({ width: Math.round((seenPart.right - seenPart.left) * across), height: Math.round((seenPart.top - seenPart.bottom) * down) });
+    PNG.bitblt(img, part, x0, y0, part.width, part.height, 0, 0);
+    const m = match(toCanvasPixels(part), reference('background2.tga', crop));
+    m.close >= 0.85 || fail(`the canvas does not show the backdrop: ${(m.close * 100).toFixed(0)}% of its blocks match it (${crop})`);
 }
 
-// ---------------------------------------------------------------------------
-
-// The downloaded photos, finished.
-const downloadedPhotos = () => page.downloads().filter((name) => /^vizidev-.*\.png$/.test(name));
+// Share of black (the clear colour) along each edge of a picture of any size.
+function blackEdges(img) {
+    const share = (count, at) => {
+        let black = 0;
+        for (let i = 0; i < count; ++i) black += isBlack(at(i)) ? 1 : 0;
+        return black / count;
+    };
+    const { width: w, height: h } = img;
+    return {
+        top: share(w, (i) => pixel(img, i, 0)),
+        bottom: share(w, (i) => pixel(img, i, h - 1)),
+        left: share(h, (i) => pixel(img, 0, i)),
+        right: share(h, (i) => pixel(img, w - 1, i)),
+    };
+}
+// Where the view reaches past the world, the edge along that side lies
+// wholly beyond it; a plant's stalks, grown across an edge, blacken part.
+function noBlackEdge(img, where) {
+    const edges = blackEdges(img);
+    const black = Object.entries(edges).filter(([, share]) => share > 0.9).map(([edge]) => edge);
+    black.length === 0 || fail(`${where} the ${black.join(' and ')} edge of the view is black: ${JSON.stringify(edges)}`);
+}
 
 // The photo's text chunks, keyword and text.
 function pngTexts(bytes) {
@@ -296,1587 +502,1230 @@ function pngTexts(bytes) {
     }
     return texts;
 }
+const PHOTO_NAME = /^vizidev-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\dZ\.png$/;
+const photosOf = (page) => page.downloads().filter((name) => /^vizidev-.*\.png$/.test(name));
 
-// p and the Photo button download a photo of the view, without the ring, at
-// twice the canvas's size. The plant is the root alone, standing still.
-async function photos() {
-    behaviour('p downloads a photo of the view, 1600 by 1600, named by its time');
-    const window = await shot('before-photo');
-    await page.keyboard.press('p');
+// The next photo downloaded beside those before.
+async function downloadedPhoto(g, before) {
+    await g.cmd('settle');
     let names = [];
-    await poll('no photo was downloaded', async () => {
-        names = downloadedPhotos();
-        report.seen = `downloads: ${page.downloads().join(', ') || 'none'}`;
-        return names.length === 1;
+    await g.until('no photo was downloaded', () => {
+        names = photosOf(g.page).filter((name) => !before.includes(name));
+        report.seen = `downloads: ${g.page.downloads().join(', ') || 'none'}`;
+        return names.length > 0;
     });
-    /^vizidev-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\dZ\.png$/.test(names[0]) || fail(`the photo is named ${names[0]}`);
-    await poll('no console line for the photo', async () => logLines().some((line) => line === `Saved a photo as ${names[0]}`));
-    const bytes = readFileSync(join(downloadDir, names[0]));
-    const photo = PNG.sync.read(bytes);
-    photo.width === 1600 && photo.height === 1600 || fail(`the photo is ${photo.width}x${photo.height}`);
-    const texts = pngTexts(bytes);
-    texts.includes('Description: A plant of 1 stem, grown in The Vizidev') ||
-        fail(`the photo's text chunks: ${texts.join(' | ') || 'none'}`);
-
-    behaviour('the photo, halved, is the canvas without the ring');
-    const halved = { width: W, height: H, data: Buffer.alloc(W * H * 4) };
-    for (let y = 0; y < H; ++y) {
-        for (let x = 0; x < W; ++x) {
-            for (let c = 0; c < 4; ++c) {
-                let sum = 0;
-                for (const [dx, dy] of [[0, 0], [1, 0], [0, 1], [1, 1]]) {
-                    sum += photo.data[((2 * y + dy) * 1600 + 2 * x + dx) * 4 + c];
-                }
-                halved.data[(y * W + x) * 4 + c] = Math.round(sum / 4);
-            }
-        }
-    }
-    const apart = diff(halved, window);
-    console.log(`the photo, halved, differs from the canvas in ${apart.count} pixels`);
-    apart.count <= 0.005 * W * H || fail(`${apart.count} pixels differ, in (${apart.left}, ${apart.top})-(${apart.right}, ${apart.bottom})`);
-    const after = await shot('after-photo');
-    diff(after, window).count === 0 || fail('the canvas changed with the photo');
-
-    behaviour('the Photo button does what p does, and names its key');
-    const tooltip = await peek("document.getElementById('photo').title");
-    /\(p\)/.test(tooltip) || fail(`the button's tooltip is "${tooltip}"`);
-    await page.clickElement('#photo');
-    await poll('the button downloaded no photo', async () => {
-        report.seen = `downloads: ${page.downloads().join(', ')}`;
-        return downloadedPhotos().length === 2;
-    });
-    await mouse.move(400, 400);
-
-    behaviour('where the browser can share files, Photo hands the PNG to the share sheet and downloads nothing');
-    // The share sheet stubbed, recording what it was given, as a phone's
-    // browser says it can share files.
-    await page.run(() => {
-        window.sharedFiles = [];
-        const can = (data) => !!(data && data.files && data.files.every((f) => f instanceof File));
-        Object.defineProperty(navigator, 'canShare', { value: can, configurable: true });
-        Object.defineProperty(navigator, 'share', {
-            configurable: true,
-            value: async (data) => {
-                for (const file of data.files) {
-                    const bytes = new Uint8Array(await file.arrayBuffer());
-                    let hex = '';
-                    for (let i = 0; i < 33; ++i) hex += bytes[i].toString(16).padStart(2, '0');
-                    window.sharedFiles.push({ name: file.name, type: file.type, size: bytes.length, head: hex });
-                }
-            },
-        });
-    });
-    const downloadsBefore = downloadedPhotos().length;
-    await page.clickElement('#photo');
-    let shared = [];
-    await poll('nothing was handed to the share sheet', async () => {
-        shared = await peek('window.sharedFiles');
-        report.seen = `shared: ${JSON.stringify(shared)}; downloads: ${page.downloads().join(', ')}`;
-        return shared.length > 0;
-    });
-    shared.length === 1 || fail(`the share sheet was given ${shared.length} files`);
-    const [file] = shared;
-    /^vizidev-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\dZ\.png$/.test(file.name) && file.type === 'image/png' ||
-        fail(`the share sheet was given ${file.name} of type ${file.type}`);
-    // The PNG's signature, then its header: 1600 by 1600.
-    file.head.startsWith('89504e470d0a1a0a') && file.head.slice(32, 48) === '0000064000000640' ||
-        fail(`what was shared does not start as a PNG of 1600 by 1600: ${file.head}`);
-    await sleep(1000); // no download must follow: there is nothing to wait for
-    downloadedPhotos().length === downloadsBefore || fail('the photo was downloaded as well as shared');
-    await page.run(() => {
-        delete navigator.canShare;
-        delete navigator.share;
-    });
-}
-
-// The garden being played, as the bytes of a garden file, in hexadecimal.
-const gardenHex = `(() => {
-    const at = Module._malloc(4);
-    const bytes = Module._vizidevGardenFile(at);
-    const size = Module.HEAP32[at >> 2];
-    Module._free(at);
-    let hex = '';
-    for (let i = 0; i < size; ++i) hex += Module.HEAPU8[bytes + i].toString(16).padStart(2, '0');
-    return hex;
-})()`;
-const stemsOf = (hex) => (hex.length / 2 - 20) / 48;
-
-// A bud or a cut, then the page reloaded a moment later, as a player reloads
-// by accident or closes the tab: Continue (c, or the page's button) brings
-// back the garden exactly as it was when the page went. What it was is read as the page goes: a
-// listener after the game's own, on the same pagehide, keeps it in the tab's
-// session storage, which a reload keeps.
-async function keptOnLeaving() {
-    for (const [change, ms] of [['bud', 500], ['cut', 500], ['bud', 2000], ['cut', 2000]]) {
-        behaviour(`the page reloaded ${ms / 1000} s after a ${change}: Continue brings back the garden exactly as the page left it`);
-        if (change === 'bud') {
-            await mouse.click(400, 625);
-        } else {
-            await cutAtRoot();
-            await mouse.up('right');
-        }
-        await sleep(ms);
-        await page.run((probe) => {
-            window.addEventListener('pagehide', () => sessionStorage.setItem('vizidev-test-left', (0, eval)(probe)));
-        }, gardenHex);
-        await page.reload();
-        const left = await peek("sessionStorage.getItem('vizidev-test-left') || ''");
-        left.length > 0 || fail('the page kept no garden of its own to compare');
-        const stems = stemsOf(left);
-        console.log(`the garden as the page left it: ${stems} stems`);
-        (change === 'cut' ? stems === 1 : stems > 1) ||
-            fail(`the ${change} did not take: the garden held ${stems} stems as the page left it`);
-        await poll('the reloaded page does not show the title image', async () => showsPage(await shot('left-title'), 'titlescreen.tga'));
-        if (ms === 500) {
-            await page.keyboard.press('c');
-        } else {
-            // The page's Continue button, once the gardens are read.
-            await poll('the title page offers no Continue button', () => peek("!document.getElementById('continue').hidden"));
-            await page.clickElement('#continue');
-        }
-        await poll('c did not turn to the instructions page', async () => showsPage(await shot('left-instructions'), 'instructions.tga'));
-        // The instructions page stands still: the garden is as it came back.
-        const back = await peek(gardenHex);
-        back === left || fail(`the garden came back with ${stemsOf(back)} stems and differs from the ${stems} it held`);
-        await mouse.click(400, 400);
-    }
-}
-
-// Mute and the music, on every engine: the button silences the output and
-// brings it back, and a hidden page holds the music where it is.
-async function muteAndHiddenPage() {
-    behaviour('the Mute button silences the output, and a second press brings the music back');
-    await page.clickElement('#mute');
-    await poll('Mute did not silence the output', async () => {
-        const a = await audioNow();
-        report.seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}, muted ${a.muted}`;
-        return a.muted && a.rms === 0;
-    });
-    await page.clickElement('#mute');
-    await poll('unmuting did not bring the music back', async () => {
-        const a = await audioNow();
-        report.seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}`;
-        return a.state === 'running' && a.rms > 0.01;
-    });
-
-    behaviour('a hidden page pauses the music, and a shown page resumes it');
-    await setHidden(page, true);
-    await poll('the music plays on while the page is hidden', async () => {
-        const a = await audioNow();
-        report.seen = `the output is ${a.state}`;
-        return a.state === 'suspended';
-    });
-    const pausedAt = (await audioNow()).time;
-    await sleep(300); // the music must stay where it is: there is nothing to wait for
-    (await audioNow()).time === pausedAt || fail('the music went on while the page was hidden');
-    await setHidden(page, false);
-    await poll('the music did not go on when the page showed again', async () => {
-        const a = await audioNow();
-        report.seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}, at ${a.time.toFixed(2)} s`;
-        return a.state === 'running' && a.rms > 0.01 && a.time > pausedAt;
-    });
-}
-
-async function play() {
-    behaviour(`the page is served on 127.0.0.1 and opens in ${browser.name}`);
-    const url = await serve(webDir);
-    servedAt = url;
-    // A window whose play area, beside the bar of controls, is 800 by 800.
-    page = await browser.newPage({ width: 856, height: 800 });
-    await page.goto(url);
-    console.log(`served at ${url}`);
-    // Where the page's own handlers left each right-button menu: after the
-    // canvas's listeners, a listener on the window sees whether one kept it shut.
-    await page.run(() => {
-        window.contextMenusSeen = [];
-        window.addEventListener('contextmenu', (event) => {
-            window.contextMenusSeen.push({ onCanvas: event.target.id === 'canvas', kept: event.defaultPrevented });
-        });
-    });
-
-    behaviour('the page is titled "The Vizidev", with an 800 by 800 canvas');
-    const title = await page.title();
-    title === 'The Vizidev' || fail(`the title is "${title}"`);
-    const box = await peek(`(() => { const c = document.getElementById('canvas');
-        const r = c.getBoundingClientRect();
-        return { x: r.left, y: r.top, w: r.width, h: r.height, pw: c.width, ph: c.height }; })()`);
-    box.w === W && box.h === H && box.pw === W && box.ph === H ||
-        fail(`the canvas is ${box.w}x${box.h} on the page, ${box.pw}x${box.ph} pixels`);
-    canvasAt = { x: box.x, y: box.y };
-
-    // ------------------------------------------------------------------------
-    behaviour('the console shows the six texture lines in start-up order, then the sound line');
-    const expected = [''];
-    for (const name of ['background2', 'titlescreen', 'instructions', 'selector', 'vizidevStalk_green', 'circle_black']) {
-        expected.push(`Loading texture ./res/images/${name}.tga...${tgaSize(`${name}.tga`)}:4`);
-    }
-    expected.push('Loading sounds...done.');
-    await poll('start-up did not finish', () => {
-        report.seen = `console: ${JSON.stringify(logLines())}`;
-        return logLines().length >= expected.length;
-    });
-    JSON.stringify(logLines()) === JSON.stringify(expected) ||
-        fail(`the lines differ; expected ${JSON.stringify(expected)}, got ${JSON.stringify(logLines())}`);
-
-    behaviour('the title page fills the canvas, with nothing of the plant');
-    const shows = (name, image) => async () => showsPage(await shot(name), image);
-    await poll('the canvas does not show the title image', shows('title', 'titlescreen.tga'));
-    behaviour('the title page: nothing that axe-core finds, one level-one heading, and a status that names the page');
-    await checkAccessible(peek, 'title page', /title page\. Click or press Enter to begin/);
-
-    // ------------------------------------------------------------------------
-    behaviour('before any click no music plays: the output is not running and the tap reads silence');
-    for (let i = 0; i < 5; ++i) {
-        const audio = await audioNow();
-        audio.published || fail('the page publishes no audio output (Module.audioOutput)');
-        audio.state !== 'running' && audio.rms === 0 ||
-            fail(`music started before the first click: the output is ${audio.state}, loudness ${audio.rms}`);
-        await sleep(200); // silence is checked over a second: there is nothing to wait for
-    }
-
-    // ------------------------------------------------------------------------
-    behaviour("a click turns to the instructions page");
-    // Movement on the pages already marks a stem; the press does not reach the plant.
-    await mouse.click(400, 400);
-    await poll('the canvas does not show the instructions image', shows('instructions', 'instructions.tga'));
-    behaviour('the instructions page: nothing that axe-core finds, and a status that names it');
-    await checkAccessible(peek, 'instructions page', /^How to play\. Click or press Enter to start\.$/);
-
-    behaviour("after the title page's click the music plays: the output runs and the tap reads sound");
-    await poll('no music after the first click', async () => {
-        const audio = await audioNow();
-        report.seen = `the output is ${audio.state}, loudness ${audio.rms?.toFixed(4)}`;
-        return audio.state === 'running' && audio.rms > 0.01;
-    });
-    console.log(`music: ${report.seen}`);
-
-    behaviour('the music loops');
-    const looping = await audioNow();
-    looping.looping || fail('the sounding stream is not set to loop');
-
-    // ------------------------------------------------------------------------
-    behaviour('a second click starts play: the backdrop fills the canvas');
-    // The view at first: x from -10 to 10, y from 0 to 20 of the 32 by 32 world.
-    const backdropRef = reference('background2.tga', '640x640+192+384');
-    await mouse.click(400, 400);
-    await poll('the canvas does not show the backdrop', async () => {
-        const m = match(await shot('playing'), backdropRef);
-        report.seen = `${(m.close * 100).toFixed(0)}% of the blocks match the backdrop`;
-        return m.close >= 0.85;
-    });
-
-    behaviour('the playing screen: nothing that axe-core finds, and a status that gives the plant\'s size');
-    await checkAccessible(peek, 'playing screen', /^Playing: [0-9]+ stems?\.$/);
-
-    behaviour('the plant grows by itself on the playing screen');
-    // The root stands at (0, 3.75): column 400, row 650. Without any input a
-    // grown root stands there, at least 0.5 units (20 rows) tall with what it
-    // budded and a few pixels wide. Drawn without growing it would keep its
-    // first size, 1.25 units (50 columns) wide; with no time passing it would
-    // stay at length 0 and show nothing. Seen late, the plant is tall, its
-    // root thick on its joint, and it still moves from shot to shot.
-    const sizes = [];
-    let grown;
-    let lastBox = '';
-    const centredOnRoot = (left, right) => Math.abs((left + right + 1) / 2 - 400) <= 4;
-    await poll('no grown plant at the root\'s place', async () => {
-        const img = await shot('growing');
-        grown = dark(img);
-        const base = dark(img, 370, 636, 430, 652);
-        sizes.push(grown.count);
-        const boxText = `${grown.count} ${grown.left} ${grown.top} ${grown.right} ${grown.bottom}`;
-        const moved = lastBox !== '' && boxText !== lastBox;
-        lastBox = boxText;
-        report.seen = `plant pixels ${sizes.join(' ')}; box (${grown.left}, ${grown.top})-(${grown.right}, ${grown.bottom}); ` +
-            `at the base columns ${base.left}-${base.right}, rows ${base.top}-${base.bottom}`;
-        if (!(base.count > 0 && base.bottom >= 647 && base.bottom <= 651 && grown.bottom - grown.top >= 18)) return false;
-        if (base.right - base.left <= 24) return centredOnRoot(base.left, base.right);
-        const wider = dark(img, 300, 636, 500, 652);
-        return moved && grown.bottom - grown.top >= 120 && wider.left > 300 && wider.right < 499 &&
-            centredOnRoot(wider.left, wider.right);
-    });
-    console.log(`plant pixels while it grew: ${sizes.join(' ')}`);
-
-    // ------------------------------------------------------------------------
-    behaviour('a left drag near the plant adds stems');
-    const before = grown.count;
-    await mouse.move(400, 630);
-    await mouse.down();
-    for (let step = 1; step <= 15; ++step) {
-        await mouse.move(400 + (step % 3) - 1, 630 - step * 10);
-    }
-    let nudge = 0;
-    await poll('the plant did not grow under the drag', async () => {
-        const a = dark(await shot('dragged'));
-        report.seen = `plant pixels ${before} before, ${a.count} after, ${a.bottom - a.top + 1} rows tall`;
-        if (a.count >= before + 50 && a.bottom - a.top > 52) return true;
-        nudge = 1 - nudge; // the drag goes on while the plant is short
-        await mouse.move(400 + nudge, 480);
-        return false;
-    });
-    await mouse.up();
-
-    // ------------------------------------------------------------------------
-    behaviour('a right drag from the root\'s base cuts everything away but the root, with a snip');
-    let root;
-    const onlyRoot = (name) => async () => {
-        root = dark(await shot(name));
-        report.seen = `plant pixels ${root.count} in (${root.left}, ${root.top})-(${root.right}, ${root.bottom})`;
-        return root.count > 0 && root.right - root.left <= 4 && root.bottom >= 647 && root.bottom <= 651 &&
-            root.bottom - root.top >= 18 && root.bottom - root.top <= 52;
-    };
-    const snips = () => peek('Module.audioOutput.samplesStarted || 0');
-    const beforeCut = dark(await shot('before-cut')).count;
-    const snipsBefore = await snips();
-    await cutAtRoot();
-    await poll('more than the root\'s thin stalk is left', onlyRoot('cut'));
-    let cut = await shot('cut');
-    const snipped = await snips();
-    snipped > snipsBefore || fail('the cut played no snip');
-
-    behaviour('the right button\'s menu never opens over the canvas');
-    const menus = await peek('window.contextMenusSeen');
-    const onCanvas = menus.filter((m) => m.onCanvas);
-    onCanvas.length > 0 || fail('the right press raised no contextmenu event to check');
-    onCanvas.every((m) => m.kept) ||
-        fail(`the context menu opens over the canvas: ${onCanvas.filter((m) => !m.kept).length} of ${onCanvas.length} menus not blocked`);
-    await mouse.up('right');
-
-    const rootX = view.cx + ((root.left + root.right + 1) / 2 - 400) * view.h / 400;
-    const rootTop = view.cy - (root.top - 400) * view.h / 400;
-    const rootBottom = view.cy - (root.bottom + 1 - 400) * view.h / 400;
-    console.log(`root stalk from y = ${rootBottom.toFixed(2)} to ${rootTop.toFixed(2)} at x = ${rootX.toFixed(2)}`);
-    Math.abs(rootX) < 0.1 && rootBottom > 3.6 && rootBottom < 3.9 || fail('the root is not at (0, 3.75)');
-
-    // ------------------------------------------------------------------------
-    behaviour('u, Ctrl+Z and the Undo button each put the cut branches back; with nothing to undo the button is disabled');
-    const undoButton = () => peek("(() => { const b = document.getElementById('undo'); return { hidden: b.hidden, disabled: b.disabled, title: b.title }; })()");
-    const plantBack = (name) => async () => {
-        const a = dark(await shot(name));
-        report.seen = `plant pixels ${a.count}, ${beforeCut} before the cut`;
-        return a.count >= beforeCut * 0.7;
-    };
-    const cutAgain = async (name) => {
-        await cutAtRoot();
-        await poll('more than the root\'s thin stalk is left', onlyRoot(name));
-        await mouse.up('right');
-    };
-    for (const [how, undo] of [
-        ['u', () => page.keyboard.press('u')],
-        ['Ctrl+Z', async () => {
-            await page.keyboard.down('Control');
-            await page.keyboard.press('z');
-            await page.keyboard.up('Control');
-        }],
-        ['the Undo button', () => page.clickElement('#undo')],
-    ]) {
-        if (how !== 'u') await cutAgain(`cut-before-${how}`);
-        const offered = await undoButton();
-        !offered.hidden && !offered.disabled && /\(u/.test(offered.title) ||
-            fail(`after a cut the Undo button is ${JSON.stringify(offered)}`);
-        await undo();
-        await poll(`${how} did not put the cut branches back`, plantBack(`undone-by-${how}`), 5000);
-        await poll('with nothing to undo the Undo button is not disabled', async () => (await undoButton()).disabled, 3000);
-    }
-
-    // ------------------------------------------------------------------------
-    behaviour('a cut branch falls away below where it stood, then is gone; u puts it back');
-    // Frames of the cut, at its moment, ms later and 0.3 s later, and once
-    // its pieces are gone (0.85 s after it), on the test's clock.
-    const watchCut = async (ms) => {
-        const snipsBefore = await snips();
-        await peek(frameStepper);
-        try {
-            await peek('window.stepper.frame(16)');
-            await cutAtRoot();
-            // The cut is made as its events come, between frames, which
-            // stand still until the clock moves.
-            let snipsNow = snipsBefore;
-            for (let i = 0; i < 50 && snipsNow <= snipsBefore; ++i) {
-                await sleep(100);
-                snipsNow = await peek('window.stepper.frame(0)');
-            }
-            snipsNow > snipsBefore || fail('no snip started in 5 s after a cut, though the page drew its frames');
-            await sleep(300); // the rest of the drag up the stalk
-            await peek("window.stepper.frame(0, 'cut')");
-            await peek(`window.stepper.frame(${ms}, 'at')`);
-            await peek(`window.stepper.frame(${300 - ms}, 'late')`);
-            await peek("window.stepper.frame(550, 'gone')");
-            return { ...await peek("window.stepper.compare('cut', 'at', 'gone')"),
-                late: (await peek("window.stepper.compare('cut', 'late', 'gone')")).at };
-        } finally {
-            await peek('window.stepper && window.stepper.stop()');
-            await mouse.up('right');
-        }
-    };
-    const undoByKey = async (name) => {
-        await page.keyboard.press('u');
-        await poll('u did not put the cut branches back', plantBack(name), 5000);
-    };
-    const fall = await watchCut(300);
-    console.log(`a cut: ${fall.cut} pixels of its branches where they stood, the highest in row ${fall.cutTop}; ` +
-        `0.3 s later ${fall.at}, ${fall.away} of them away from where they stood, the highest in row ${fall.atTop}`);
-    fall.cut >= 200 || fail(`the cut took only ${fall.cut} pixels of branches away, too few to watch`);
-    fall.at >= fall.cut * 0.25 || fail(`0.3 s after a cut only ${fall.at} of the ${fall.cut} pixels of its branches still show`);
-    // 0.9 world units down by then, 36 pixels, drifting and turning aside.
-    fall.away >= fall.at * 0.2 && (fall.cutTop === 0 || fall.atTop >= fall.cutTop + 15) ||
-        fail(`0.3 s after a cut its branches have not fallen: ${fall.away} of their ${fall.at} pixels away from where they stood, ` +
-            `the highest in row ${fall.atTop}, ${fall.cutTop} at the cut`);
-    await undoByKey('undone-after-fall');
-
-    // Chromium alone lets a test say what the player prefers.
-    if (browser.can.cdp) {
-        behaviour('with reduced motion asked for, a cut branch fades where it stood, and is gone in a quarter of a second');
-        await page.raw.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
-        try {
-            await poll('the page does not say that reduced motion is asked for', () =>
-                peek("matchMedia('(prefers-reduced-motion: reduce)').matches"), 3000);
-            const fade = await watchCut(150);
-            console.log(`with reduced motion, a cut: ${fade.cut} pixels of its branches where they stood, the highest in row ${fade.cutTop}; ` +
-                `0.15 s later ${fade.at}, ${fade.away} of them away from where they stood, the highest in row ${fade.atTop}; ` +
-                `0.3 s later ${fade.late}`);
-            fade.cut >= 200 || fail(`the cut took only ${fade.cut} pixels of branches away, too few to watch`);
-            fade.at >= fade.cut * 0.1 || fail(`0.15 s after a cut with reduced motion only ${fade.at} of the ${fade.cut} pixels of its branches show`);
-            fade.away <= fade.at * 0.03 + 5 && Math.abs(fade.atTop - fade.cutTop) <= 2 ||
-                fail(`with reduced motion a cut's branches still moved: ${fade.away} of their ${fade.at} pixels away from where they stood, ` +
-                    `the highest in row ${fade.atTop}, ${fade.cutTop} at the cut`);
-            fade.late <= 5 || fail(`with reduced motion a cut branch still shows 0.3 s after the cut: ${fade.late} pixels`);
-        } finally {
-            await page.raw.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'no-preference' }]);
-        }
-        await undoByKey('undone-after-fade');
-    }
-
-    await cutAgain('cut-last');
-    cut = await shot('cut');
-    await mouse.move(400, 644);
-
-    // ------------------------------------------------------------------------
-    behaviour('plain movement shows the ring at the tip of the nearest stem, where the pointer is');
-    const tipRow = row(rootBottom + 0.8 * (rootTop - rootBottom));
-    let ring;
-    await mouse.move(400, 600);
-    await poll('plain movement changed nothing on the canvas', async () => {
-        ring = diff(await shot('ring'), cut);
-        report.seen = `${ring.count} pixels differ, in (${ring.left}, ${ring.top})-(${ring.right}, ${ring.bottom})`;
-        return ring.count > 0;
-    });
-    ring.right - ring.left <= 12 && ring.bottom - ring.top <= 12 || fail(`more than a ring changed: ${report.seen}`);
-    const ringX = (ring.left + ring.right + 1) / 2;
-    const ringY = (ring.top + ring.bottom + 1) / 2;
-    Math.abs(ringX - 400) <= 3 && Math.abs(ringY - tipRow) <= 4 ||
-        fail(`the change is not around the root's tip at (400, ${tipRow.toFixed(0)}): ${report.seen}`);
-
-    behaviour('during a drag with the right button no ring shows');
-    await mouse.down('right');
-    await mouse.move(401, 600);
-    const sameAs = (name, reference) => async () => {
-        const d = diff(await shot(name), reference);
-        report.seen = `${d.count} pixels differ, in (${d.left}, ${d.top})-(${d.right}, ${d.bottom})`;
-        return d.count === 0;
-    };
-    await poll('the ring did not go', sameAs('right-drag', cut));
-    await mouse.up('right');
-    await mouse.move(400, 400);
-    let ringShot;
-    await poll('the ring did not come back with plain movement', async () => {
-        ringShot = await shot('ring-back');
-        return diff(ringShot, cut).count > 0;
-    });
-
-    // ------------------------------------------------------------------------
-    behaviour('keys reach the game, and the page, which fills the window, has nothing to scroll');
-    const extent = await peek('[document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight, innerWidth, innerHeight]');
-    extent[0] <= extent[2] && extent[1] <= extent[3] || fail(`the page is ${extent[0]}x${extent[1]} in a window of ${extent[2]}x${extent[3]}`);
-    for (const key of ['Space', 'ArrowDown', 'PageDown', 'End', 'a']) {
-        await page.keyboard.press(key);
-    }
-    // Upper-case W and S, typed as a player types them: with Shift held.
-    await page.keyboard.down('Shift');
-    await page.keyboard.press('W');
-    await page.keyboard.press('S');
-    await page.keyboard.up('Shift');
-    await mouse.move(401, 400); // handled after the keys: the game has seen them
-    const scrolled = await peek('window.scrollY');
-    scrolled === 0 || fail(`the page scrolled by ${scrolled} pixels`);
-    await poll('keys other than w and s changed the view', sameAs('other-keys', ringShot), 3000);
-
-    // ------------------------------------------------------------------------
-    // Where the root's stalk should be for the current view; passes when the
-    // shot shows it there, or shows no plant when it lies out of view.
-    const rootInView = (name) => async () => {
-        const a = dark(await shot(name));
-        const top = row(rootTop);
-        const bottom = row(rootBottom);
-        const centre = col(rootX);
-        report.seen = `plant pixels ${a.count} in (${a.left}, ${a.top})-(${a.right}, ${a.bottom}); ` +
-            `the root expected in column ${centre.toFixed(0)}, rows ${top.toFixed(0)} to ${bottom.toFixed(0)}`;
-        if (bottom < 0 || top > H || centre < 0 || centre > W) return a.count === 0;
-        const t = slack();
-        return a.count > 0 && Math.abs((a.left + a.right + 1) / 2 - centre) <= t &&
-            Math.abs(a.top - top) <= t && Math.abs(a.bottom + 1 - bottom) <= t;
-    };
-    const rootColumn = async (name) => {
-        const a = dark(await shot(name));
-        return a.count > 0 ? (a.left + a.right + 1) / 2 : NaN;
-    };
-
-    behaviour('the pointer acts where it is: in the edge band the view scrolls at once, and stops as soon as the pointer leaves it');
-    // Slowly: at column 120 the view moves about 15 pixels a second. Read one
-    // event late, the pointer would not start the view, or not stop it short
-    // of the world's edge (the root at column 640). The stop is allowed the
-    // time a screenshot takes to reach this test on a busy machine.
-    const start = await rootColumn('band-start');
-    await mouse.move(120, 400);
-    let moved;
-    await poll('the view did not scroll with the pointer in the left band', async () => {
-        moved = await rootColumn('band-moving');
-        report.seen = `the root at column ${moved}, ${start} before`;
-        return moved >= start + 15;
-    }, 10000);
-    await mouse.move(400, 400);
-    const last = await comesToRest(rootColumn, ['band-left', 'band-still'], {
-        message: 'the view went on scrolling after the pointer left the band',
-        seen: (now, previous) => `the root at column ${now}, ${previous} a moment before, ${moved} when the pointer left`,
-        settled: (now) => now <= moved + 45,
-        movedOn: (from, to) => `the view moved on from column ${from} to ${to}`,
-        pauseMs: 200,
-    });
-    view.cx -= ((last - start) * view.h) / 400;
-
-    // The world's edge on one side: no black (the clear colour) in the
-    // window's outermost line there.
-    const sides = {
-        left: { column: 0 },
-        right: { column: W - 1 },
-        top: { row: 0 },
-        bottom: { row: H - 1 },
-    };
-    const edgeBlack = (img, side) => blackShare(img, sides[side]);
-    const scrollToEdge = async (side, x, y) => {
-        behaviour(`the pointer in the ${side} edge band scrolls the view that way until the world's ${side} edge meets the window's, and no further`);
-        await mouse.move(x, y);
-        const target = { ...view };
-        if (side === 'left') target.cx = -16;
-        if (side === 'right') target.cx = 16;
-        if (side === 'top') target.cy = 32;
-        if (side === 'bottom') target.cy = 0;
-        Object.assign(view, target);
-        clampView();
-        await poll("the view did not reach the world's edge", async () => {
-            const img = await shot(`${side}-edge`);
-            const black = edgeBlack(img, side);
-            if (black > 0.02) fail(`the view went past the world's edge: ${(black * 100).toFixed(0)}% of the ${side}most line is black`);
-            return rootInView(`${side}-edge`)();
-        });
-        for (let i = 0; i < 3; ++i) {
-            await sleep(200); // the view must stay put: there is nothing to wait for
-            (await rootInView(`${side}-edge`)()) || fail(`the view went on past the world's edge: ${report.seen}`);
-        }
-        await mouse.move(400, 400);
-    };
-    await scrollToEdge('left', 2, 400);
-    await scrollToEdge('right', 797, 400);
-    await scrollToEdge('top', 400, 2);
-    await scrollToEdge('bottom', 400, 797);
-
-    // ------------------------------------------------------------------------
-    const rootLength = async (name) => {
-        const a = dark(await shot(name));
-        return a.count > 0 ? a.bottom - a.top + 1 : 0;
-    };
-    const zoom = async (key, times) => {
-        for (let i = 0; i < times; ++i) await page.keyboard.press(key);
-        view.h = Math.min(16, Math.max(1, view.h + (key === 'w' ? 0.5 : -0.5) * times));
-        clampView();
-    };
-
-    behaviour('w zooms out: the plant covers less of the canvas');
-    const lengthAt10 = await rootLength('before-zoom');
-    await zoom('w', 4);
-    await poll('the root is not where a view zoomed out to half extent 12 puts it', rootInView('zoomed-out'));
-    const lengthAt12 = await rootLength('zoomed-out');
-    lengthAt12 < lengthAt10 || fail(`the root is ${lengthAt12} pixels long, ${lengthAt10} before`);
-
-    behaviour('fully zoomed out the whole world fits the canvas');
-    await zoom('w', 10);
-    await poll('the world does not fill the canvas edge to edge', async () => {
-        const img = await shot('whole-world');
-        const black = Object.keys(sides).map((side) => edgeBlack(img, side));
-        report.seen = `black in the outermost lines: ${black.map((b) => b.toFixed(2)).join(' ')}`;
-        return black.every((b) => b <= 0.02) && (await rootInView('whole-world')());
-    });
-    const lengthAt16 = await rootLength('whole-world');
-
-    behaviour('s zooms in: the plant covers more of the canvas');
-    await zoom('s', 4);
-    await poll('the root is not where a view zoomed in to half extent 14 puts it', rootInView('zoomed-in'));
-    const lengthAt14 = await rootLength('zoomed-in');
-    lengthAt14 > lengthAt16 || fail(`the root is ${lengthAt14} pixels long, ${lengthAt16} fully zoomed out`);
-    console.log(`root length in pixels at half extent 10, 12, 16, 14: ${lengthAt10} ${lengthAt12} ${lengthAt16} ${lengthAt14}`);
-
-    behaviour('the Zoom out and Zoom in buttons do what w and s do, and name their keys');
-    for (const [id, key] of [['zoom-out', 'w'], ['zoom-in', 's']]) {
-        const tooltip = await peek(`document.getElementById('${id}').title`);
-        tooltip.includes(`(${key})`) || fail(`the ${id} button's tooltip is "${tooltip}"`);
-        await page.clickElement(`#${id}`);
-        await page.clickElement(`#${id}`);
-        view.h = Math.min(16, Math.max(1, view.h + (key === 'w' ? 1 : -1)));
-        clampView();
-        await poll(`the root is not where two presses of ${id} put it`, rootInView(`${id}-button`));
-    }
-
-    // ------------------------------------------------------------------------
-    await photos();
-
-    // ------------------------------------------------------------------------
-    behaviour('the music still plays');
-    const audio = await audioNow();
-    audio.state === 'running' && audio.rms > 0.01 || fail(`the output is ${audio.state}, loudness ${audio.rms}`);
-
-    behaviour('no page errors, no GL errors');
-    const glError = await peek('Module.ctx.getError()');
-    glError === 0 || fail(`WebGL reports error 0x${glError.toString(16)}`);
-    const glWarnings = glErrorLines(page.consoleLines);
-    glWarnings.length === 0 || fail(`the browser reports GL errors: ${glWarnings.join(' | ')}`);
-    page.errors.length === 0 || fail(`page errors: ${page.errors.join(' | ')}`);
-
-    // ------------------------------------------------------------------------
-    // The plant is the root alone again, as the first cut left it: it never
-    // sways, so continued it must show pixel for pixel as in the cut's shot
-    // (same view, no ring). A new plant's root would be growing.
-    behaviour('hiding the page keeps the garden in IndexedDB; reloaded, c on the title page brings it back');
-    // What the browser does when the tab is switched away from or closed.
-    await page.run(() => {
-        Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
-        document.dispatchEvent(new Event('visibilitychange'));
-    });
-    const storedGardens = () => page.run(() => new Promise((done) => {
-        const request = indexedDB.open('/gardens');
-        request.onerror = () => done([]);
-        request.onsuccess = () => {
-            const db = request.result;
-            if (!db.objectStoreNames.contains('FILE_DATA')) {
-                db.close();
-                done([]);
-                return;
-            }
-            const keys = db.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
-            keys.onsuccess = () => { db.close(); done(keys.result.map(String)); };
-            keys.onerror = () => { db.close(); done([]); };
-        };
-    }));
-    await poll('no garden stored in IndexedDB', async () => {
-        const names = await storedGardens();
-        report.seen = `stored: ${names.join(', ') || 'nothing'}`;
-        return names.some((name) => /^\/gardens\/\d{4}-\d\d-\d\dT\d\d-\d\d-\d\dZ\.garden$/.test(name));
-    });
-    console.log(report.seen);
-    const linesBefore = logLines().length;
-    await page.reload();
-    await poll('the reloaded page does not show the title image', shows('again-title', 'titlescreen.tga'));
-    await page.keyboard.press('c');
-    await poll('c did not turn to the instructions page', shows('again-instructions', 'instructions.tga'));
-    await mouse.click(400, 400);
-    await mouse.move(400, 646);
-    await mouse.down('right');
-    await mouse.move(401, 645);
-    await poll('the continued root does not stand as it did', async () => {
-        const d = diff(await shot('continued'), cut);
-        report.seen = `${d.count} pixels differ from the root alone before the reload`;
-        return d.count === 0;
-    });
-    await mouse.up('right');
-    const garden = logLines().slice(linesBefore).filter((line) => /garden/i.test(line));
-    garden.length === 0 || fail(`the console says: ${garden.join(' | ')}`);
-    page.errors.length === 0 || fail(`page errors after the reload: ${page.errors.join(' | ')}`);
-    (await storedGardens()).length === 1 || fail(`IndexedDB holds ${(await storedGardens()).join(', ')}`);
-
-    await keptOnLeaving();
-    await muteAndHiddenPage();
-
-    // A browser without WebGL (turned off by a flag), then one without
-    // WebAssembly (taken away before the page's scripts run): the page says
-    // what is missing and does not start the game.
-    if (engine !== 'chromium') {
-        console.log(`(the pages without WebGL or WebAssembly are played in Chromium, whose flags take them away)`);
-        return;
-    }
-    const puppeteer = createRequire(join(sourceDir, 'web', 'package.json'))('puppeteer-core');
-    for (const [flag, missing] of [['--disable-webgl', 'WebGL'], ['', 'WebAssembly']]) {
-        behaviour(`without ${missing} the page says so plainly and starts nothing`);
-        const bare = await puppeteer.launch({
-            executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-            headless: true,
-            args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', flag].filter(Boolean),
-        });
-        try {
-            const barePage = await bare.newPage();
-            barePage.on('pageerror', () => {});
-            if (missing === 'WebAssembly') {
-                await barePage.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
-            }
-            const requested = [];
-            barePage.on('request', (request) => requested.push(request.url()));
-            await barePage.goto(url, { waitUntil: 'load' });
-            const said = await barePage.$eval('#message', (m) => (m.hidden ? '' : m.textContent));
-            said.includes(`needs ${missing}`) || fail(`the page shows "${said}"`);
-            const started = requested.filter((address) => /vizidev\.(js|wasm|data)$/.test(address));
-            started.length === 0 || fail(`the page still fetched ${started.join(', ')}`);
-        } finally {
-            await bare.close();
-        }
-    }
+    names.length === 1 || fail(`${names.length} photos were downloaded: ${names.join(', ')}`);
+    return names[0];
 }
 
 // ---------------------------------------------------------------------------
-// Phones and tablets: the same page on emulated touch screens (the viewport
-// and pixel ratio of each; in Chromium also isMobile, hasTouch and a phone's
-// user agent), played with fingers: in Chromium through the DevTools
-// protocol's touch events, in Firefox through WebDriver BiDi's touch actions.
+// The cases. Each: name (the behaviour), device, from ('title', 'new' or a
+// fixture), engines (all by default), run(g) with g.now the state as it
+// starts.
 
-// One device: a page of its own with storage of its own (no gardens).
-//
-// The play area fills the device's screen, whatever its shape, and the
-// camera's half extent spans its shorter side. The test sees it through a
-// square of that side that shows the view the test keeps (view, as on the
-// desktop's 800 by 800 canvas), resampled to 800 by 800: its "canvas
-// pixels". The camera's own view, wider or taller, holds that square
-// (heldView), so the square lies wholly in the play area.
-class TouchScreen {
-    constructor(name, width, height, scale, mobile = true) {
-        Object.assign(this, { name, width, height, scale, mobile });
-    }
+const cases = [];
+let section = 'desktop';  // the part that the cases added next belong to
+const add = (c) => cases.push({ device: 'desktop', from: 'new', part: section, ...c });
 
-    async open(url) {
-        this.page = await browser.newPage({
-            width: this.width, height: this.height, scale: this.scale, mobile: this.mobile, fresh: true, name: this.name,
-        });
-        await this.page.goto(url);
-        await this.measure();
-    }
+// -- Start-up and the three screens ------------------------------------------
 
-    async close() {
-        if (this.page) await this.page.close();
-    }
-
-    async peek(expression) {
-        try {
-            return await this.page.peek(expression);
-        } catch (e) {
-            fail(`the page could not answer ${expression}: ${e.message}`);
+add({
+    name: `the page opens in ${{ chromium: 'Chromium', firefox: 'Firefox', webkit: 'WebKitGTK' }[engine]}, titled "The Vizidev" ` +
+        'with an 800 by 800 canvas, and the console shows the six texture lines in start-up order, then the sound line',
+    from: 'title',
+    async run(g) {
+        const title = await g.page.title();
+        title === 'The Vizidev' || fail(`the title is "${title}"`);
+        const l = g.layout;
+        l.w === W && l.h === H && l.pw === W && l.ph === H || fail(`the canvas is ${l.w}x${l.h} on the page, ${l.pw}x${l.ph} pixels`);
+        const expected = [''];
+        for (const name of ['background2', 'titlescreen', 'instructions', 'selector', 'vizidevStalk_green', 'circle_black']) {
+            expected.push(`Loading texture ./res/images/${name}.tga...${tgaSize(`${name}.tga`)}:4`);
         }
-    }
+        expected.push('Loading sounds...done.');
+        const lines = await g.peek('Module.consoleLines');
+        JSON.stringify(lines) === JSON.stringify(expected) ||
+            fail(`the lines differ; expected ${JSON.stringify(expected)}, got ${JSON.stringify(lines)}`);
+    },
+});
 
-    // Where the page shows the canvas, its drawing buffer, and what there is
-    // to scroll.
-    async measure() {
-        this.layout = await this.peek(`(() => {
-            const c = document.getElementById('canvas');
-            const r = c.getBoundingClientRect();
-            const buttons = [...document.querySelectorAll('#controls button')].filter((b) => !b.hidden)
-                .map((b) => { const q = b.getBoundingClientRect();
-                    return { id: b.id, label: (b.getAttribute('aria-label') || b.textContent).trim(), title: b.title,
-                             x: q.left, y: q.top, w: q.width, h: q.height }; });
-            const e = document.scrollingElement;
-            return { x: r.left, y: r.top, w: r.width, h: r.height, pw: c.width, ph: c.height,
-                     ratio: window.devicePixelRatio,
-                     innerWidth: window.innerWidth, innerHeight: window.innerHeight,
-                     scrollWidth: e.scrollWidth, scrollHeight: e.scrollHeight, scrollX: window.scrollX, scrollY: window.scrollY,
-                     pageScale: window.visualViewport ? window.visualViewport.scale : 1, buttons };
-        })()`);
-        return this.layout;
-    }
+add({
+    name: 'the title page fills the canvas, with nothing of the plant; nothing that axe-core finds, one level-one heading, and a status that names the page',
+    from: 'title',
+    async run(g) {
+        g.now.screen === 'title' || fail(`the game starts on the ${g.now.screen} screen`);
+        showsImage(await g.picture('title'), 'titlescreen.tga', 'the title page');
+        await checkAccessible(g, 'title page', /title page\. Click or press Enter to begin/);
+    },
+});
 
-    // The square the test sees: its top-left corner and side, in CSS pixels.
-    // On the title and instructions pages, the page's own centred square.
-    square(centred = false) {
-        const box = this.layout;
-        const side = Math.min(box.w, box.h);
-        if (centred) return { x: box.x + (box.w - side) / 2, y: box.y + (box.h - side) / 2, side };
-        const corner = pageAt(box, heldView(view, box.w, box.h), view.cx - view.h, view.cy + view.h);
-        return { ...corner, side };
-    }
+add({
+    name: 'a click turns to the instructions page, which shows them; nothing that axe-core finds, and a status that names it',
+    from: 'title',
+    async run(g) {
+        await g.press(400, 400);
+        (await g.step(1)).screen === 'instructions' || fail(`a click left the game on the ${g.now.screen} screen`);
+        showsImage(await g.picture('instructions'), 'instructions.tga', 'the instructions page');
+        await checkAccessible(g, 'instructions page', /^How to play\. Click or press Enter to start\.$/);
+    },
+});
 
-    // A canvas pixel of the square to the page's CSS pixels.
-    at(x, y, centred = false) {
-        const { x: left, y: top, side } = this.square(centred);
-        return { x: left + (x * side) / W, y: top + (y * side) / H };
-    }
+add({
+    name: 'a second click starts play: the backdrop fills the canvas; nothing that axe-core finds, and a status that gives the plant\'s size',
+    async run(g) {
+        g.now.plant.stems === 1 || fail(`a new garden begins with ${g.now.plant.stems} stems`);
+        showsBackdrop(await g.picture('playing'), g.now);
+        await checkAccessible(g, 'playing screen', /^Playing: 1 stem\.$/);
+    },
+});
 
-    // Fingers on canvas pixels; each path is a list of [x, y], all of one
-    // length, as the engine's touch sends them (harness.mjs).
-    gesture(paths, options) {
-        return this.page.touch.gesture(paths.map((path) => path.map(([x, y]) => this.at(x, y))), options);
-    }
+add({
+    name: 'the plant grows by itself on the playing screen, from the root at (0, 3.75)',
+    from: 'title',
+    async run(g) {
+        const { width, height } = g.now.window;
+        await g.press(width / 2, height / 2);
+        await g.step(1);
+        await g.press(width / 2, height / 2);
+        // Play's first frame, with no time passed: nothing has grown yet.
+        const start = (await g.step(1, 0)).plant;
+        g.now.screen === 'playing' && start.root.length === 0 ||
+            fail(`with no time passed the root is ${start.root.length} long on the ${g.now.screen} screen`);
+        const lengths = [];
+        for (const frames of [2, 8, 40]) lengths.push((await g.step(frames)).plant.root.length);
+        const { root } = g.now.plant;
+        root.x === 0 && near(root.y, 3.75, 1e-6) || fail(`the root stands at (${root.x}, ${root.y})`);
+        // The root's own growing time comes from the random numbers the game
+        // started with, under half a second: it may be done within a frame.
+        // Drawn without growing, it would keep the first size it has on the
+        // title page, 1.25 wide.
+        lengths[0] > 0 && lengths[1] >= lengths[0] && lengths[2] >= lengths[1] && lengths[2] >= 0.5 && root.width > 0 &&
+            root.width < 1.25 && g.now.plant.bounds.top > start.bounds.top ||
+            fail(`the root's length after 0.04, 0.2 and 1 s of play: ${lengths.map((l) => l.toFixed(3)).join(', ')}; its width ${root.width}`);
+    },
+});
 
-    tap(x, y, centred = false) {
-        const p = this.at(x, y, centred);
-        return this.page.touch.gesture([[p]]);
-    }
+// -- The mouse, through the control ------------------------------------------
 
-    // A finger put down and held, at the page's CSS pixels, then lifted.
-    holdAt(p) {
-        return this.page.touch.start([p]);
-    }
+add({
+    name: 'a left drag near the plant adds stems along it',
+    from: 'root',
+    async run(g) {
+        const before = g.now.plant.stems;
+        const { root, bounds } = g.now.plant;
+        const start = g.at(root.x, (root.y + bounds.top) / 2);
+        const lines = [g.mouseLine(1, -1, start.x, start.y), g.mouseLine(0, 0, start.x, start.y)];
+        for (let i = 1; i <= 15; ++i) lines.push(g.mouseLine(1, -1, start.x + (i % 3) - 1, start.y - i * 10), 'step 2 20');
+        lines.push(g.mouseLine(2, 0, start.x, start.y - 150));
+        await g.play(lines);
+        await g.step(50);
+        g.now.plant.stems >= before + 3 || fail(`a drag up from the root left ${g.now.plant.stems} stems, ${before} before`);
+    },
+});
 
-    lift() {
-        return this.page.touch.end();
-    }
+add({
+    name: 'a right drag from the root\'s base cuts everything away but the root',
+    from: 'young',
+    async run(g) {
+        const { stems, checksum } = g.now.plant;
+        stems > 10 || fail(`the young garden has ${stems} stems`);
+        await g.cutAtRoot();
+        g.now.plant.stems === 1 || fail(`the cut left ${g.now.plant.stems} stems of ${stems}`);
+        g.now.undo === 1 || fail(`the cut is ${g.now.undo} gestures to undo`);
+        g.now.plant.checksum !== checksum || fail('the plant is as it was');
+    },
+});
 
-    // The square as shown, resampled to 800 by 800 pixels.
-    async shot(name, centred = false) {
-        const { x, y, side } = this.square(centred);
-        const buffer = await withoutOverlays(engine, this.page, () => this.page.screenshot({ x, y, width: side, height: side }));
-        shotCount += 1;
-        writeFileSync(join(keepDir, `${this.name}-${name}.png`), buffer);
-        return toCanvasPixels(PNG.sync.read(buffer));
-    }
+for (const [how, undo] of [
+    ['u', (g) => g.key(KEY.u)],
+    ['Ctrl+Z', (g) => g.key(KEY.ctrlZ)],
+    ['the Undo button', (g) => g.page.clickElement('#undo')],
+]) {
+    add({
+        name: `${how} puts the cut branches back; with nothing to undo the Undo button is disabled`,
+        from: 'young',
+        async run(g) {
+            const { checksum, stems } = (await g.step(1, 0)).plant;
+            await g.cutAtRoot();
+            g.now.plant.stems === 1 || fail(`the cut left ${g.now.plant.stems} stems`);
+            const offered = await g.button('undo');
+            !offered.hidden && !offered.disabled && /\(u/.test(offered.title) || fail(`after a cut the Undo button is ${JSON.stringify(offered)}`);
+            await undo(g);
+            await g.step(1, 0);
+            g.now.plant.checksum === checksum && g.now.plant.stems === stems ||
+                fail(`after ${how} the plant has ${g.now.plant.stems} stems of the ${stems} before the cut, checksum ${g.now.plant.checksum}, not ${checksum}`);
+            g.now.undo === 0 || fail(`${g.now.undo} cuts are left to undo`);
+            (await g.button('undo')).disabled || fail('with nothing to undo the Undo button is not disabled');
+        },
+    });
+}
 
-    // The whole play area as shown, at the device's own pixels.
-    async wholeShot(name) {
-        const { x, y, w, h } = this.layout;
-        const buffer = await withoutOverlays(engine, this.page, () => this.page.screenshot({ x, y, width: w, height: h }));
-        shotCount += 1;
-        writeFileSync(join(keepDir, `${this.name}-${name}.png`), buffer);
-        return PNG.sync.read(buffer);
-    }
+add({
+    name: 'a cut branch falls away below where it stood, then is gone; u puts it back',
+    from: 'young',
+    async run(g) {
+        await g.cutAtRoot();
+        g.now.falling.pieces > 0 || fail('the cut left nothing falling');
+        const { stems } = (await g.step(1)).plant;
+        await g.step(14);  // 0.3 s
+        g.now.falling.pieces > 0 && g.now.falling.drop > 0.5 ||
+            fail(`0.3 s after the cut ${g.now.falling.pieces} pieces fall, ${g.now.falling.drop.toFixed(2)} below where they stood`);
+        await g.step(30);  // 0.9 s
+        g.now.falling.pieces === 0 || fail(`0.9 s after the cut ${g.now.falling.pieces} pieces still fall`);
+        await g.key(KEY.u);
+        (await g.step(1)).plant.stems > stems && g.now.undo === 0 || fail(`u did not put the cut branches back: ${g.now.plant.stems} stems`);
+    },
+});
 
-    audio() {
-        return this.peek(audioProbe);
-    }
+add({
+    name: 'with reduced motion asked for, a cut branch fades where it stood, and is gone in a quarter of a second',
+    engines: ['chromium'],
+    from: 'young',
+    async run(g) {
+        await g.page.raw.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+        await g.until('the game was not told that reduced motion is asked for', async () => (await g.step(1)).reducedMotion);
+        await g.cutAtRoot();
+        await g.step(5);  // 0.1 s
+        g.now.falling.pieces > 0 && g.now.falling.drop === 0 ||
+            fail(`0.1 s after the cut ${g.now.falling.pieces} pieces show, ${g.now.falling.drop.toFixed(2)} below where they stood`);
+        await g.step(8);  // 0.26 s
+        g.now.falling.pieces === 0 || fail(`a quarter of a second after the cut ${g.now.falling.pieces} pieces still show`);
+    },
+});
 
-    async button(id) {
-        await this.measure();
-        const b = this.layout.buttons.find((button) => button.id === id);
-        b || fail(`the page shows no ${id} button`);
-        await this.press({ x: b.x + b.w / 2, y: b.y + b.h / 2 });
-    }
+add({
+    name: 'plain movement shows the ring at the tip of the nearest stem, where the pointer is',
+    from: 'root',
+    async run(g) {
+        const { root, bounds } = g.now.plant;
+        const tip = { x: root.x, y: bounds.top };
+        const p = g.at(tip.x + 0.2, tip.y - 0.3);
+        await g.mouse(1, -1, p.x, p.y);
+        const s = await g.step(1);
+        s.ring.stem === 0 && s.ring.by === 'pointer' || fail(`the ring is ${JSON.stringify(s.ring)}`);
+        near(s.ring.x, tip.x, 0.05) && near(s.ring.y, tip.y, 0.05) || fail(`the ring is at (${s.ring.x}, ${s.ring.y}), the root's tip at (${tip.x}, ${tip.y})`);
+        near(s.pointer.x, tip.x + 0.2, 0.05) && near(s.pointer.y, tip.y - 0.3, 0.05) ||
+            fail(`the pointer is taken at (${s.pointer.x}, ${s.pointer.y}), not where it moved`);
+    },
+});
 
-    // A tap, or on a page without touch a click, at the page's CSS pixels.
-    async press(p) {
-        if (this.mobile) return this.page.touch.tap(p.x, p.y);
-        return this.page.mouse.click(p.x, p.y);
-    }
+add({
+    name: 'during a drag with the right button no ring shows, and plain movement brings it back',
+    from: 'root',
+    async run(g) {
+        const { root, bounds } = g.now.plant;
+        const p = g.at(root.x + 0.2, bounds.top - 0.3);
+        await g.mouse(1, -1, p.x, p.y);
+        (await g.step(1)).ring.stem === 0 || fail('plain movement showed no ring');
+        await g.mouse(0, 2, p.x, p.y);
+        await g.mouse(1, -1, p.x + 1, p.y);
+        (await g.step(1)).ring.by === 'none' || fail(`with the right button held the ring is ${JSON.stringify(g.now.ring)}`);
+        await g.mouse(2, 2, p.x + 1, p.y);
+        await g.mouse(1, -1, p.x, p.y);
+        (await g.step(1)).ring.stem === 0 || fail(`after the drag plain movement shows no ring: ${JSON.stringify(g.now.ring)}`);
+        g.now.plant.stems === 1 || fail(`the drag changed the root alone into ${g.now.plant.stems} stems`);
+    },
+});
 
-    // A finger held, or the mouse at rest, at the page's CSS pixels for ms,
-    // then lifted or moved to the play area's middle, out of the bands.
-    async rest(p, ms) {
-        if (this.mobile) {
-            await this.page.touch.start([p]);
-            await sleep(ms);
-            await this.page.touch.end();
-        } else {
-            await this.page.mouse.move(p.x, p.y);
-            await sleep(ms);
-            await this.page.mouse.move(this.layout.x + this.layout.w / 2, this.layout.y + this.layout.h / 2);
+add({
+    name: 'the pointer acts where it is: in the edge band the view scrolls at once, and stops as soon as the pointer leaves it',
+    from: 'root',
+    async run(g) {
+        const before = g.now;
+        await g.mouse(1, -1, 120, 400);
+        await g.step(1);
+        g.now.camera.scrollX !== 0 && g.now.camera.x < before.camera.x ||
+            fail(`in the left band the view does not scroll left at once: ${cameraText(g.now)}, ${cameraText(before)} before`);
+        await g.mouse(1, -1, 400, 400);
+        const left = await g.step(1);
+        left.camera.scrollX === 0 && left.camera.scrollY === 0 || fail(`out of the band the view still scrolls at ${left.camera.scrollX}`);
+        await g.step(25);
+        sameCamera(g.now, left) || fail(`out of the band the view moved on from ${cameraText(left)} to ${cameraText(g.now)}`);
+    },
+});
+
+for (const [side, x, y, prepare] of [
+    ['left', 2, 400], ['right', 797, 400], ['top', 400, 2],
+    // The view starts on the world's bottom: it is taken up first.
+    ['bottom', 400, 797, async (g) => { await g.mouse(1, -1, 400, 2); await g.step(50); }],
+]) {
+    add({
+        name: `the pointer in the ${side} edge band scrolls the view that way until the world's ${side} edge meets the window's, and no further`,
+        from: 'root',
+        async run(g) {
+            if (prepare) await prepare(g);
+            const start = g.now.camera[side];
+            await g.mouse(1, -1, x, y);
+            const reached = await g.stepUntil((s) => near(s.camera[side], s.world[side], 1e-9), 500);
+            near(reached.camera[side], reached.world[side], 1e-9) ||
+                fail(`after 10 s in the band the view's ${side} edge is at ${reached.camera[side]}, from ${start}; the world's at ${reached.world[side]}`);
+            await g.step(25);
+            sameCamera(g.now, reached) || fail(`the view went on past the world's edge, to ${cameraText(g.now)}`);
+        },
+    });
+}
+
+// -- Zoom ---------------------------------------------------------------------
+
+add({
+    name: 'w zooms out: the plant covers less of the canvas',
+    from: 'root',
+    async run(g) {
+        const before = g.now.camera.halfExtent;
+        await g.key(KEY.w, 4);
+        (await g.step(1)).camera.halfExtent > before || fail(`after four w the half extent is ${g.now.camera.halfExtent}, ${before} before`);
+    },
+});
+
+add({
+    name: 'fully zoomed out the whole world fits the canvas, and no edge of the view is black',
+    from: 'root',
+    async run(g) {
+        await g.key(KEY.w, 14);
+        const out = await g.step(1);
+        const { camera, world } = out;
+        const e = 1e-9;
+        camera.left <= world.left + e && camera.right >= world.right - e && camera.bottom <= world.bottom + e && camera.top >= world.top - e ||
+            fail(`fully zoomed out the view sees ${JSON.stringify(camera)} of the world ${JSON.stringify(world)}`);
+        await g.key(KEY.w);
+        sameCamera(await g.step(1), out) || fail(`w zooms out further: ${cameraText(g.now)}`);
+        noBlackEdge(await g.picture('whole-world'), 'fully zoomed out');
+    },
+});
+
+add({
+    name: 's zooms in: the plant covers more of the canvas',
+    from: 'root',
+    async run(g) {
+        const before = g.now.camera.halfExtent;
+        await g.key(KEY.s, 4);
+        (await g.step(1)).camera.halfExtent < before || fail(`after four s the half extent is ${g.now.camera.halfExtent}, ${before} before`);
+    },
+});
+
+add({
+    name: 'the Zoom out and Zoom in buttons do what w and s do, and name their keys',
+    from: 'root',
+    async run(g) {
+        for (const [id, key] of [['zoom-out', KEY.w], ['zoom-in', KEY.s]]) {
+            const { title } = await g.button(id);
+            title.includes(`(${String.fromCharCode(key)})`) || fail(`the ${id} button's tooltip is "${title}"`);
+            const before = g.now.camera.halfExtent;
+            await g.key(key);
+            const byKey = (await g.step(1)).camera.halfExtent - before;
+            byKey !== 0 || fail(`${String.fromCharCode(key)} changed no zoom`);
+            await g.click(id);
+            near(g.now.camera.halfExtent - before, 2 * byKey, 1e-9) ||
+                fail(`the ${id} button changed the half extent by ${g.now.camera.halfExtent - before - byKey}, the key by ${byKey}`);
         }
-    }
-}
+    },
+});
 
-// At the furthest zoom the whole world is in view, and there, and zoomed in
-// and scrolled to each corner, the view's edges show sky, soil or the
-// backdrop's sides, never the black of the clear colour (a plant's stalk may
-// cross an edge: an edge counts as black when a fifth of it is).
-async function checkEdgesNeverBlack(device) {
-    behaviour(`${device.name}: at the furthest zoom, and zoomed in and scrolled to each corner, no edge of the view is black`);
-    const blackEdges = async (name) => {
-        await device.measure();
-        const img = await device.wholeShot(name);
-        const share = (count, at) => {
-            let black = 0;
-            for (let i = 0; i < count; ++i) black += isBlack(at(i)) ? 1 : 0;
-            return black / count;
-        };
-        const { width: w, height: h } = img;
-        const edges = {
-            top: share(w, (i) => pixel(img, i, 0)),
-            bottom: share(w, (i) => pixel(img, i, h - 1)),
-            left: share(h, (i) => pixel(img, 0, i)),
-            right: share(h, (i) => pixel(img, w - 1, i)),
-        };
-        report.seen = `black share of each edge: ${JSON.stringify(edges)}`;
-        // Where the view reaches past the world, the edge along that side
-        // lies wholly beyond it; the plant's own stalks, grown across an
-        // edge, blacken only part of it.
-        return Object.entries(edges).filter(([, black]) => black > 0.9).map(([edge]) => edge);
-    };
-    for (let i = 0; i < 14; ++i) await device.button('zoom-out');
-    await poll('at the furthest zoom an edge of the view is black', async () => (await blackEdges('furthest')).length === 0);
-    for (let i = 0; i < 4; ++i) await device.button('zoom-in');
-    // Corners a little inside the bands, clear of the bar where it floats over the play area.
-    const { x, y, w, h } = device.layout;
-    const inset = 80;
-    for (const [cx, cy] of [[x + 10, y + 10], [x + w - inset, y + 10], [x + 10, y + h - inset], [x + w - inset, y + h - inset]]) {
-        await device.rest({ x: cx, y: cy }, 2500);
-        await poll(`scrolled towards (${cx}, ${cy}) an edge of the view is black`,
-            async () => (await blackEdges(`corner-${Math.round(cx)}-${Math.round(cy)}`)).length === 0);
-    }
-}
+// -- Keys and the page ---------------------------------------------------------
+section = 'keys';
 
-// Drawn at the device's own pixels, a thick stalk's edge goes from the
-// stalk's dark to the sky's light within 2 device pixels: the root alone,
-// across the middle of its stalk.
-async function checkSharp(device, root) {
-    behaviour(`${device.name}: a thick stalk's edges go from dark to sky within 2 device pixels`);
-    await device.measure();
-    const img = await device.wholeShot('sharp');
-    const { x, y, w } = device.layout;
-    const ratio = img.width / w;
-    const middle = device.at((root.left + root.right + 1) / 2, (root.top + root.bottom) / 2);
-    const rowY = Math.round((middle.y - y) * ratio);
-    const centre = Math.round((middle.x - x) * ratio);
-    const brightness = (px) => Math.max(...pixel(img, px, rowY));
-    brightness(centre) <= 64 || fail(`the root's stalk is not dark at device pixel (${centre}, ${rowY}): ${brightness(centre)}`);
-    const widths = [];
-    for (const step of [-1, 1]) {
-        let px = centre;
-        while (px > 0 && px < img.width - 1 && brightness(px) <= 64) px += step;
-        let between = 0;
-        while (px > 0 && px < img.width - 1 && brightness(px) < 150) {
-            px += step;
-            between += 1;
-        }
-        widths.push(between);
-    }
-    report.seen = `device pixels between dark and sky on each side: ${widths.join(' and ')}, at ${ratio} device pixels a CSS pixel`;
-    console.log(report.seen);
-    widths.every((n) => n <= 2) || fail(`a stalk's edge is blurred: ${report.seen}`);
-}
+add({
+    name: 'keys reach the game, and the page, which fills the window, has nothing to scroll',
+    from: 'root',
+    async run(g) {
+        const l = g.layout;
+        l.scrollWidth <= l.innerWidth && l.scrollHeight <= l.innerHeight ||
+            fail(`the page is ${l.scrollWidth}x${l.scrollHeight} in a window of ${l.innerWidth}x${l.innerHeight}`);
+        const before = g.now;
+        await g.peek("document.getElementById('canvas').focus()");
+        for (const key of ['Space', 'ArrowDown', 'PageDown', 'End', 'a']) await g.page.keyboard.press(key);
+        // Upper-case W and S, typed as a player types them: with Shift held.
+        await g.page.keyboard.down('Shift');
+        await g.page.keyboard.press('W');
+        await g.page.keyboard.press('S');
+        await g.page.keyboard.up('Shift');
+        // Space and Down are the game's; the others the game is not handed.
+        await g.until('the keys did not reach the game', async () => (await g.step(1)).keyPresses >= before.keyPresses + 2);
+        (await g.peek('window.scrollY')) === 0 || fail('the page scrolled');
+        sameCamera(g.now, before) || fail(`keys other than w and s changed the view from ${cameraText(before)} to ${cameraText(g.now)}`);
+    },
+});
 
-// The whole screen is the play area: at least 90% of the viewport, drawn at
-// the device's own pixels (or the cap), with nothing to scroll or zoom, and
-// the controls in a slim bar of buttons large enough for a finger, named,
-// and inside the viewport.
-async function checkFits(device) {
-    behaviour(`${device.name}: the play area fills the screen at the device's own pixels, and the page neither scrolls nor zooms`);
-    const l = await device.measure();
-    const share = (l.w * l.h) / (l.innerWidth * l.innerHeight);
-    const perDevicePixel = l.pw / (l.w * l.ratio);
-    report.seen = `canvas ${l.w}x${l.h} CSS px at (${l.x}, ${l.y}) in ${l.innerWidth}x${l.innerHeight}, ` +
-        `${(share * 100).toFixed(1)}% of it; buffer ${l.pw}x${l.ph} at pixel ratio ${l.ratio}, ` +
-        `${perDevicePixel.toFixed(3)} buffer pixels a device pixel; page ${l.scrollWidth}x${l.scrollHeight}, scale ${l.pageScale}`;
-    console.log(report.seen);
-    share >= 0.9 || fail(`the play area is under 90% of the viewport: ${report.seen}`);
-    l.x >= 0 && l.y >= 0 && l.x + l.w <= l.innerWidth + 0.5 && l.y + l.h <= l.innerHeight + 0.5 ||
-        fail(`the canvas is not wholly on screen: ${report.seen}`);
-    const capped = Math.round(l.w * l.ratio) * Math.round(l.h * l.ratio) > 4.2e6;
-    if (capped) {
-        l.pw * l.ph <= 4.2e6 && l.pw * l.ph > 4.1e6 || fail(`the buffer is not capped at 4.2 million pixels: ${report.seen}`);
-    } else {
-        Math.abs(l.pw - l.w * l.ratio) <= 1 && Math.abs(l.ph - l.h * l.ratio) <= 1 ||
-            fail(`the buffer is not at the device's own pixels: ${report.seen}`);
-    }
-    Math.abs(l.pw / l.ph - l.w / l.h) < 0.01 || fail(`the buffer is stretched: ${report.seen}`);
-    l.scrollWidth <= l.innerWidth && l.scrollHeight <= l.innerHeight || fail(`the page can scroll: ${report.seen}`);
-    l.pageScale === 1 || fail(`the page is shown scaled: ${report.seen}`);
-    for (const id of ['zoom-out', 'zoom-in', 'mute', 'photo', 'more']) {
-        l.buttons.some((b) => b.id === id) || fail(`no ${id} button`);
-    }
-    for (const b of l.buttons) {
-        b.w >= 44 && b.h >= 44 || fail(`the ${b.id} button is ${b.w}x${b.h} CSS pixels`);
-        b.label || fail(`the ${b.id} button has no name`);
-        b.x >= 0 && b.x + b.w <= l.innerWidth + 0.5 && b.y >= 0 && b.y + b.h <= l.innerHeight + 0.5 ||
-            fail(`the ${b.id} button is off screen: ${JSON.stringify(b)}`);
-    }
-    const keys = Object.fromEntries(l.buttons.map((b) => [b.id, b.title]));
-    /\(w\)/.test(keys['zoom-out']) && /\(s\)/.test(keys['zoom-in']) && /\(m\)/.test(keys.mute) && /\(p\)/.test(keys.photo) ||
-        fail(`the buttons' tooltips do not name their keys: ${JSON.stringify(keys)}`);
-}
-
-// A press at the page's CSS point p (a tap, or a click without touch)
-// reaches the game at the drawing buffer's pixel under it, within one CSS
-// pixel: the point that the page hands the game (watched on its way in) is
-// taken back to CSS pixels through the canvas's place and its buffer's scale.
-async function checkLandsWhereTapped(device, p, press) {
-    await device.peek(`(() => { const send = Module._vizidevPointer; window.pointsSent = [];
-        Module._vizidevPointer = (...a) => { window.pointsSent.push({ type: a[2], x: a[5], y: a[6] }); return send(...a); };
-        window.pointsSender = send; })()`);
-    try {
-        await press();
-    } finally {
-        await device.peek('(() => { Module._vizidevPointer = window.pointsSender; })()');
-    }
-    const sent = await device.peek('window.pointsSent');
-    const down = sent.find((e) => e.type === 0);
-    down || fail(`the press at (${p.x}, ${p.y}) reached the game as no pointer down: ${JSON.stringify(sent)}`);
-    const l = device.layout;
-    const landed = { x: l.x + (down.x * l.w) / l.pw, y: l.y + (down.y * l.h) / l.ph };
-    report.seen = `pressed at (${p.x.toFixed(2)}, ${p.y.toFixed(2)}) CSS px; the game got (${down.x.toFixed(1)}, ${down.y.toFixed(1)}) ` +
-        `of ${l.pw}x${l.ph}, which is (${landed.x.toFixed(2)}, ${landed.y.toFixed(2)}) CSS px`;
-    console.log(`${device.name}: ${report.seen}`);
-    Math.abs(landed.x - p.x) <= 1 && Math.abs(landed.y - p.y) <= 1 ||
-        fail(`the press reached the game more than 1 CSS pixel from where it landed: ${report.seen}`);
-}
-
-// On the phone, from the root alone: the Undo button puts back the
-// branches that the hold-then-drag at the root took, and a cut takes them
-// again. Returns the root alone, as cutToRoot measures it.
-async function checkUndo(device, grown) {
-    behaviour(`${device.name}: the Undo button puts the cut branches back`);
-    await device.button('undo');
-    await poll('the Undo button did not put the cut branches back', async () => {
-        const a = dark(await device.shot('undone'));
-        report.seen = `plant pixels ${a.count}, ${grown} before the cut`;
-        return a.count >= grown * 0.7;
-    }, 8000);
-    return cutToRoot(device, 'root-again');
-}
-
-async function turnPagesByTaps(device) {
-    behaviour(`${device.name}: taps turn the title and instructions pages`);
-    const titleRef = reference('titlescreen.tga');
-    // In a finger's words once a finger has touched the game.
-    const instructionsRef = reference('instructions_touch.tga');
-    const backdropRef = reference('background2.tga', '640x640+192+384');
-    const shows = (name, ref, enough, centred = true) => async () => {
-        const m = match(await device.shot(name, centred), ref);
-        report.seen = `mean difference ${m.mean.toFixed(1)}, ${(m.close * 100).toFixed(0)}% of blocks close`;
-        return enough(m);
-    };
-    const page = (m) => m.mean <= 8 && m.worst <= 40;
-    const ask = (expression) => device.peek(expression);
-    // A finger's word where the browser reports a touch screen's coarse
-    // pointer; Firefox's emulated phone reports a fine one.
-    const coarse = await ask("matchMedia('(pointer: coarse)').matches");
-    const go = coarse ? 'Tap' : 'Click or press Enter';
-    const words = coarse ? 'Finger:' : 'Mouse:';
-    await poll('the title page does not show', shows('title', titleRef, page));
-    await checkAccessible(ask, `${device.name}'s title page`, new RegExp(`title page\\. ${go} to begin`), words);
-    await device.tap(400, 400, true);
-    await poll('a tap did not turn to the instructions page', shows('instructions', instructionsRef, page));
-    await checkAccessible(ask, `${device.name}'s instructions page`, new RegExp(`^How to play\\. ${go} to start\\.$`), words);
-    await device.tap(400, 400, true);
-    await poll('a second tap did not start play', shows('playing', backdropRef, (m) => m.close >= 0.85, false));
-    await checkAccessible(ask, `${device.name}'s playing screen`, /^Playing: [0-9]+ stems?\.$/, words);
-}
-
-// The root's base and the plant's pixels, in the view as created.
-const rootBase = { x: 400, y: 646 };
-async function cutToRoot(device, name, at = rootBase) {
-    // Touch and hold still, then drag: the finger cuts.
-    // Up the root's stalk, further than a finger trembles, and back.
-    await device.gesture([[[at.x, at.y], [at.x, at.y - 26], [at.x + 1, at.y - 12], [at.x, at.y - 2]]], { holdMs: 800 });
-    let root;
-    await poll('a hold-then-drag at the root does not cut back to the root (the hold never turns into cutting)', async () => {
-        root = dark(await device.shot(name));
-        report.seen = `plant pixels ${root.count} in (${root.left}, ${root.top})-(${root.right}, ${root.bottom})`;
-        return root.count > 0 && root.right - root.left <= 6 && root.bottom - root.top <= 60;
-    }, 8000);
-    return root;
-}
-
-async function playWithFingers(device, url, { full }) {
-    Object.assign(view, { cx: 0, cy: 10, h: 10 }); // the view as created, once play starts
-    await device.open(url);
-    await checkFits(device);
-    await turnPagesByTaps(device);
-
-    behaviour(`${device.name}: the root grows; a tap near it reaches the game where it landed and buds it`);
-    let beforeTap = 0;
-    await poll('no grown root', async () => {
-        const a = dark(await device.shot('growing'));
-        report.seen = `plant pixels ${a.count}, rows ${a.top}-${a.bottom}`;
-        beforeTap = a.count;
-        return a.count > 0 && a.bottom >= 640 && a.bottom - a.top >= 18;
-    });
-    // From the root alone, so that what the plant grows by itself meanwhile,
-    // which a slow page leaves more time for, stays small beside a bud.
-    beforeTap = (await cutToRoot(device, 'root-before-tap')).count;
-    const start = { x: 400, y: 600 };
-    const grownAfter = async (name) => {
-        await sleep(1500);
-        return dark(await device.shot(name)).count;
-    };
-    const tapped = device.at(start.x, start.y);
-    await checkLandsWhereTapped(device, tapped, () => device.tap(start.x, start.y));
-    const afterTap = await grownAfter('after-tap');
-
-    behaviour(`${device.name}: a one-finger drag buds along its path, far more than a tap at its start`);
-    // Its first step is already further than a finger trembles: a busy page
-    // may see the next one only after the time a hold takes.
-    const path = [];
-    for (let step = 0; step <= 25; ++step) path.push([start.x + (step % 3) - 1, start.y - (step ? 24 + step * 12 : 0)]);
-    await device.gesture([path], { stepMs: 40 });
-    const afterDrag = await grownAfter('after-drag');
-    const byTap = afterTap - beforeTap;
-    const byDrag = afterDrag - afterTap;
-    console.log(`plant pixels: ${beforeTap} before a tap, ${afterTap} 1.5 s after it, ${afterDrag} 1.5 s after a drag from the same place`);
-    byDrag >= 2 * byTap + 1500 ||
-        fail(`a drag is reported as a move with no button: it added ${byDrag} plant pixels, the tap ${byTap}`);
-
-    behaviour(`${device.name}: a hold-then-drag at the root cuts back to the root`);
-    let root = await cutToRoot(device, 'root-alone');
-    await checkSharp(device, root);
-    if (!full) {
-        await checkEdgesNeverBlack(device);
-        return;
-    }
-    root = await checkUndo(device, afterDrag);
-    const rootShot = await device.shot('root-alone');
-
-    // The root alone, as the first test measured it: stalk from y = 3.75.
-    const rootX = view.cx + ((root.left + root.right + 1) / 2 - 400) * view.h / 400;
-    const rootTop = view.cy - (root.top - 400) * view.h / 400;
-    const rootBottom = view.cy - (root.bottom + 1 - 400) * view.h / 400;
-    // Zoomed out, the thin root shown at a phone's size is a line of greys
-    // rather than black: its greys count too (the backdrop has none so dark).
-    const rootAt = (name) => async () => {
-        const img = await device.shot(name);
-        const a = boxWhere(3, 3, W - 3, H - 3, (x, y) => Math.max(...pixel(img, x, y)) <= 110);
-        const top = row(rootTop);
-        const bottom = row(rootBottom);
-        const centre = col(rootX);
-        report.seen = `plant pixels ${a.count} in (${a.left}, ${a.top})-(${a.right}, ${a.bottom}); ` +
-            `the root expected in column ${centre.toFixed(0)}, rows ${top.toFixed(0)} to ${bottom.toFixed(0)}`;
-        const t = slack() + 2;
-        return a.count > 0 && Math.abs((a.left + a.right + 1) / 2 - centre) <= t &&
-            Math.abs(a.top - top) <= t && Math.abs(a.bottom + 1 - bottom) <= t;
-    };
-
-    behaviour(`${device.name}: a finger held at an edge scrolls the view, and the scrolling stops once it lifts`);
-    // The root's stalk just above its base: at this size a line a few pixels
-    // wide, whose greys count too, wherever the view puts it.
-    const baseColumn = async (name) => {
-        const img = await device.shot(name);
-        const y0 = Math.round(row(rootBottom)) - 14;
-        const a = boxWhere(3, y0, W - 3, y0 + 12, (x, y) => Math.max(...pixel(img, x, y)) <= 110);
-        if (a.count === 0) fail(`no root's stalk in rows ${y0} to ${y0 + 12} of the ${name} shot`);
-        return (a.left + a.right + 1) / 2;
-    };
-    const before = await baseColumn('edge-before');
-    // In the play area's left band, an eighth of its width from the edge,
-    // where the view takes seconds to reach the world's edge. The finger is
-    // held for a set time, not until a screenshot shows the move: on a busy
-    // machine a screenshot of a big plant takes long enough for the view to
-    // get all the way there. Held again, longer, while frames were too slow
-    // to show a move.
-    let moved = before;
-    for (let holdMs = 700; moved < before + 15; holdMs *= 2) {
-        holdMs <= 2800 || fail(`a finger held in the left band did not scroll the view: the root's base at column ${moved}, ${before} before`);
-        await device.holdAt({ x: device.layout.x + device.layout.w * 0.125, y: device.layout.y + device.layout.h / 2 });
-        await sleep(holdMs);
-        await device.lift();
-        moved = await baseColumn('edge-held');
-    }
-    const last = await comesToRest(baseColumn, ['edge-lifted', 'edge-still'], {
-        message: 'the view went on scrolling after the finger lifted',
-        seen: (now, previous) => `the root's base at column ${now}, ${previous} a moment before, ${moved} as the finger lifted`,
-        movedOn: (from, to) => `a lifted finger keeps scrolling: the root's base moved on from column ${from} to ${to}`,
-        pauseMs: 300,
-    });
-    const atEdge = 400 + ((rootX - (-16 + view.h)) * 400) / view.h;
-    last < atEdge - 5 || fail(`the view went on scrolling after the finger lifted, up to the world's edge: the root's base at column ${last}`);
-    view.cx -= ((last - before) * view.h) / 400;
-
-    behaviour(`${device.name}: a pinch apart zooms in as s does, a pinch together zooms out as w does, and the page's own scale stays 1`);
-    const pinch = (from, to) => {
-        const steps = 12;
-        const a = [];
-        const b = [];
-        for (let i = 0; i <= steps; ++i) {
-            const d = from + ((to - from) * i) / steps;
-            a.push([400 - d / 2, 400]);
-            b.push([400 + d / 2, 400]);
-        }
-        return [a, b];
-    };
-    const share = 7 / 6;
-    const far = 200 * share ** 3 * 1.06; // three zoom steps, and a little
-    await device.gesture(pinch(200, far));
-    let scale = (await device.measure()).pageScale;
-    scale === 1 || fail(`the pinch zoomed the page instead of the game: its scale is ${scale}`);
-    view.h = 8.5;
-    clampView();
-    await poll('the pinch apart did not zoom the game in by three steps', rootAt('pinched-apart'));
-    await device.gesture(pinch(far, far / share ** 3 / 1.06 / 1.06));
-    scale = (await device.measure()).pageScale;
-    scale === 1 || fail(`the pinch zoomed the page instead of the game: its scale is ${scale}`);
-    view.h = 10;
-    clampView();
-    await poll('the pinch together did not zoom the game out by three steps', rootAt('pinched-together'));
-
-    behaviour(`${device.name}: two fingers moved together pan the view with them, and stop at the world's edge`);
-    // Far enough apart, and in steps small enough, that one finger's step
-    // seen a frame before the other's is no pinch.
-    const drag2 = (dx, dy, steps = 10) => {
-        const a = [];
-        const b = [];
-        for (let i = 0; i <= steps; ++i) {
-            a.push([250 + (dx * i) / steps, 400 + (dy * i) / steps]);
-            b.push([550 + (dx * i) / steps, 400 + (dy * i) / steps]);
-        }
-        return [a, b];
-    };
-    await device.gesture(drag2(120, 0));
-    view.cx -= (120 * view.h) / 400;
-    clampView();
-    await poll('two fingers moved right did not pan the view by as much', rootAt('panned'));
-    for (let i = 0; i < 5; ++i) await device.gesture(drag2(200, 0));
-    view.cx = -16;
-    clampView();
-    await poll('the view did not stop at the world\'s left edge', async () => {
-        const img = await device.shot('panned-to-edge');
-        const black = blackShare(img, { column: 0 });
-        if (black > 0.02) fail(`the pan ran past the world's edge: ${(black * 100).toFixed(0)}% of the leftmost column is black`);
-        return rootAt('panned-to-edge')();
-    });
-
-    behaviour(`${device.name}: Mute silences the output, a hidden page pauses the music and a shown page resumes it`);
-    await poll('no music after the first taps', async () => {
-        const a = await device.audio();
-        report.seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}`;
-        return a.state === 'running' && a.rms > 0.01;
-    });
-    await device.button('mute');
-    await poll('Mute did not silence the output', async () => {
-        const a = await device.audio();
-        report.seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}`;
-        return a.rms === 0;
-    });
-    await poll('the Mute button does not offer to unmute', async () => {
-        await device.measure();
-        const b = device.layout.buttons.find((x) => x.id === 'mute');
-        report.seen = `it reads "${b?.label}"`;
-        return b && /unmute/i.test(b.label);
-    });
-    await device.button('mute');
-    await poll('unmuting did not bring the music back', async () => {
-        const a = await device.audio();
-        report.seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}`;
-        return a.state === 'running' && a.rms > 0.01;
-    });
-    const setHidden = (hidden) => device.peek(`(() => {
-        Object.defineProperty(document, 'hidden', { value: ${hidden}, configurable: true });
-        Object.defineProperty(document, 'visibilityState', { value: '${hidden ? 'hidden' : 'visible'}', configurable: true });
-        document.dispatchEvent(new Event('visibilitychange'));
-    })()`);
-    await setHidden(true);
-    await poll('the music plays on while the page is hidden', async () => {
-        const a = await device.audio();
-        report.seen = `the output is ${a.state}`;
-        return a.state === 'suspended';
-    });
-    const pausedAt = (await device.audio()).time;
-    await sleep(300); // the music must stay where it is: there is nothing to wait for
-    (await device.audio()).time === pausedAt || fail('the music went on while the page was hidden');
-    await setHidden(false);
-    await poll('the music did not go on when the page showed again', async () => {
-        const a = await device.audio();
-        report.seen = `the output is ${a.state}, loudness ${a.rms.toFixed(4)}, at ${a.time.toFixed(2)} s`;
-        return a.state === 'running' && a.rms > 0.01 && a.time > pausedAt;
-    });
-
-    behaviour(`${device.name}: muted, reloaded: still muted; the Continue button continues the saved garden`);
-    await cutToRoot(device, 'root-again', { x: col(rootX), y: row(rootBottom) - 4 });
-    await device.button('mute');
-    await setHidden(true); // saves the garden, as a phone does when its page goes away
-    await sleep(500);
-    await device.page.reload();
-    await device.measure();
-    Object.assign(view, { cx: 0, cy: 10, h: 10 });
-    await poll('no Continue button on the title page with a garden saved', async () => {
-        await device.measure();
-        report.seen = `buttons: ${device.layout.buttons.map((b) => b.id).join(', ')}`;
-        return device.layout.buttons.some((b) => b.id === 'continue');
-    });
-    await device.button('continue');
-    // The button hides with the title page: the focus goes to the play area,
-    // never to the page's body.
-    await poll('after Continue the focus is not on the play area', async () => {
-        report.seen = `the focus is on ${await device.peek("document.activeElement ? document.activeElement.id || document.activeElement.tagName : 'nothing'")}`;
-        return report.seen === 'the focus is on canvas';
-    }, 5000);
-    // The button's press may or may not have reached the game as a finger's.
-    const instructionsRefs = [reference('instructions_touch.tga'), reference('instructions.tga')];
-    await poll('Continue did not turn to the instructions page', async () => {
-        const shot = await device.shot('continued-instructions', true);
-        const m = instructionsRefs.map((ref) => match(shot, ref)).sort((a, b) => a.mean - b.mean)[0];
-        report.seen = `mean difference ${m.mean.toFixed(1)}`;
-        return m.mean <= 8 && m.worst <= 40;
-    });
-    // The tap leaves no ring where the finger was: the root stands exactly as it did.
-    await device.tap(700, 200, true);
-    await poll('the continued root does not stand as it did, alone and with no ring', async () => {
-        const d = diff(await device.shot('continued'), rootShot);
-        report.seen = `${d.count} pixels differ from the root alone before the reload, in (${d.left}, ${d.top})-(${d.right}, ${d.bottom})`;
-        return d.count === 0;
-    });
-    const a = await device.audio();
-    a.muted && a.rms === 0 || fail(`muting did not last across the reload: muted ${a.muted}, loudness ${a.rms}`);
-    await checkEdgesNeverBlack(device);
-}
-
-// A desktop browser's window, at pixel ratio 1 and 2: the play area is the
-// window less the bar, at the device's own pixels, and its view's edges
-// are never black; played with the mouse.
-async function playInWindow(device, url) {
-    Object.assign(view, { cx: 0, cy: 10, h: 10 });
-    await device.open(url);
-    await checkFits(device);
-    behaviour(`${device.name}: clicks turn the title and instructions pages`);
-    const middle = { x: device.layout.x + device.layout.w / 2, y: device.layout.y + device.layout.h / 2 };
-    await poll('the title page does not show', async () => {
-        const m = match(await device.shot('title', true), reference('titlescreen.tga'));
-        report.seen = `mean difference ${m.mean.toFixed(1)}`;
-        return m.mean <= 8 && m.worst <= 40;
-    });
-    await device.press(middle);
-    await sleep(300);
-    await device.press(middle);
-    await poll('the clicks did not start play', async () => {
-        const m = match(await device.shot('playing'), reference('background2.tga', '640x640+192+384'));
-        report.seen = `${(m.close * 100).toFixed(0)}% of blocks close`;
-        return m.close >= 0.85;
-    });
-    behaviour(`${device.name}: a click reaches the game where it landed`);
-    const off = { x: device.layout.x + device.layout.w * 0.37 + 0.4, y: device.layout.y + device.layout.h * 0.61 + 0.3 };
-    await checkLandsWhereTapped(device, off, () => device.press(off));
-    await checkEdgesNeverBlack(device);
-}
-
-// ---------------------------------------------------------------------------
-// The game by keys alone, on a page of its own from a fresh load, with the
-// status that a screen reader hears read at each step; the browser's own
-// keys left to it; and in Chromium, with reduced motion asked for, an edge
-// band that scrolls nothing.
-async function playByKeys(url) {
-    const keysPage = await browser.newPage({ width: 856, height: 800, fresh: true, name: 'keys' });
-    try {
-        await keysPage.goto(url);
-        const ask = async (expression) => {
-            try {
-                return await keysPage.peek(expression);
-            } catch (e) {
-                fail(`the page could not answer ${expression}: ${e.message}`);
-            }
-        };
-        const status = () => ask("document.getElementById('game-status').textContent");
-        const stems = () => ask('Module._vizidevStemCount()');
-        const says = (message, pattern, deadline = 8000) => poll(message, async () => {
-            const text = await status();
-            report.seen = `the status says ${JSON.stringify(text)}`;
-            return pattern.test(text);
-        }, deadline);
-        // What became of each key: a listener on the window, added after the
-        // page's and the game's, sees whether one of them cancelled it; kept
-        // in the session's storage, which a reload by F5 leaves.
-        const watchKeys = () => ask(`(() => {
-            sessionStorage.setItem('keys-seen', '[]');
-            if (window.keysWatched) return;
-            window.keysWatched = true;
-            window.addEventListener('keydown', (event) => {
-                const seen = JSON.parse(sessionStorage.getItem('keys-seen') || '[]');
-                seen.push({ key: event.key, ctrl: event.ctrlKey, cancelled: event.defaultPrevented,
-                            focus: document.activeElement ? document.activeElement.tagName : '' });
-                sessionStorage.setItem('keys-seen', JSON.stringify(seen));
-            });
-        })()`);
-        const keysSeen = () => ask("JSON.parse(sessionStorage.getItem('keys-seen') || '[]')");
-        const pressCtrl = async (key) => {
-            await keysPage.keyboard.down('Control');
-            await keysPage.keyboard.press(key);
-            await keysPage.keyboard.up('Control');
-        };
-        // The browser's keys, and one of the game's, pressed where the page
-        // has the focus: only the game's is cancelled.
-        const browserKeysLeftAlone = async (where, withF5) => {
-            await watchKeys();
+// The browser's keys, and one of the game's, pressed where the play area has
+// the focus: only the game's is cancelled. A listener on the window, after
+// the page's and the game's, sees whether one of them cancelled each key;
+// what it saw is kept in the session's storage, which F5's reload leaves.
+for (const [where, from, withF5] of [['title page', 'title', false], ['playing screen', 'root', true]]) {
+    add({
+        name: `the browser keeps its own keys on the ${where}${withF5 ? ', F5 too,' : ''} and the game cancels only its own`,
+        from,
+        async run(g) {
+            await g.peek(`(() => {
+                sessionStorage.setItem('keys-seen', '[]');
+                window.addEventListener('keydown', (event) => {
+                    const seen = JSON.parse(sessionStorage.getItem('keys-seen') || '[]');
+                    seen.push({ key: event.key, ctrl: event.ctrlKey, cancelled: event.defaultPrevented,
+                                focus: document.activeElement ? document.activeElement.tagName : '' });
+                    sessionStorage.setItem('keys-seen', JSON.stringify(seen));
+                });
+                document.getElementById('canvas').focus();
+            })()`);
             // The play area has the focus until Tab moves it on.
             const keys = ['ArrowLeft', 'Backspace', 'F12', 'F1', 'Tab'];
-            for (const key of keys) await keysPage.keyboard.press(key);
-            await pressCtrl('l');
-            if (withF5) await keysPage.keyboard.press('F5');
-            await sleep(300);
-            const seen = await keysSeen();
-            const name = (k) => (k.ctrl ? `Ctrl+${k.key}` : k.key);
+            for (const key of keys) await g.page.keyboard.press(key);
+            await g.page.keyboard.down('Control');
+            await g.page.keyboard.press('l');
+            await g.page.keyboard.up('Control');
+            if (withF5) await g.page.keyboard.press('F5');
             const wanted = [...keys, 'Ctrl+l', ...(withF5 ? ['F5'] : [])];
+            const name = (k) => (k.ctrl && k.key !== 'Control' ? `Ctrl+${k.key}` : k.key);
+            let seen = [];
+            await g.until('the page never saw every key', async () => {
+                seen = await g.page.peek("JSON.parse(sessionStorage.getItem('keys-seen') || '[]')").catch(() => []);
+                report.seen = JSON.stringify(seen);
+                return wanted.every((key) => seen.some((s) => name(s) === key));
+            });
             for (const key of wanted) {
                 const k = seen.find((s) => name(s) === key);
-                k || fail(`on the ${where} the page never saw ${key}: ${JSON.stringify(seen)}`);
-                // The game's key, where no button or other control has the focus.
                 const cancelled = key === 'ArrowLeft' && (k.focus === 'CANVAS' || k.focus === 'BODY');
-                k.cancelled === cancelled || fail(`on the ${where} ${key} was ${k.cancelled ? '' : 'not '}cancelled, ` +
-                    `with the focus on ${k.focus}: ${JSON.stringify(seen)}`);
+                k.cancelled === cancelled || fail(`${key} was ${k.cancelled ? '' : 'not '}cancelled, with the focus on ${k.focus}`);
             }
-            console.log(`${where}: ${seen.filter((k) => k.key !== 'Control')
-                .map((k) => `${name(k)} ${k.cancelled ? 'cancelled' : 'left to the browser'} (focus on ${k.focus.toLowerCase()})`).join(', ')}`);
-        };
+            if (withF5) await gameRuns(g.page);
+        },
+    });
+}
 
-        behaviour('by keys alone, from a fresh load: c with no garden kept says so; the browser keeps its own keys on the title page');
-        await says('the title page is not said', /title page/, deadlineMs);
-        await poll('the game does not run', () => ask('!!(window.Module && Module.calledRun && Module.gardens && Module.gardens.mounted)'));
-        await keysPage.keyboard.press('c');
-        await poll('c with no garden kept says nothing in the notice line', async () => {
-            const text = await ask("(() => document.getElementById('notice').hidden ? '' : document.getElementById('notice-text').textContent)()");
-            report.seen = `the notice line says ${JSON.stringify(text)}`;
-            return /no garden/i.test(text);
-        }, 8000);
-        console.log(`c with no garden: ${report.seen}`);
-        await ask("document.getElementById('canvas').focus()");
-        await browserKeysLeftAlone('title page', false);
+add({
+    name: 'by keys alone, from a fresh load: c with no garden kept says so in the notice line',
+    from: 'title',
+    async run(g) {
+        await g.key(KEY.c);
+        await g.until('c with no garden kept says nothing', async () => /no garden/i.test((await g.step(1)).notice));
+        const shown = await g.peek("document.getElementById('notice').hidden ? '' : document.getElementById('notice-text').textContent");
+        /no garden/i.test(shown) || fail(`the notice line says ${JSON.stringify(shown)}`);
+        g.now.screen === 'title' || fail(`c with no garden turned to the ${g.now.screen} screen`);
+    },
+});
 
-        behaviour('by keys alone: Enter turns the title page, and the line about no garden goes with it; Enter starts play');
-        await ask("document.getElementById('canvas').focus()");
-        await keysPage.keyboard.press('Enter');
-        await says('Enter did not turn to the instructions page', /^How to play\./);
-        await poll('the line that there is no garden to continue stays after the title page', () =>
-            ask("document.getElementById('notice').hidden"), 3000);
-        await keysPage.keyboard.press('Enter');
-        await says('a second Enter did not start play', /^Playing: 1 stem\./);
+add({
+    name: 'by keys alone: Enter turns the title page, and the line about no garden goes with it; Enter starts play',
+    from: 'title',
+    async run(g) {
+        await g.key(KEY.c);
+        await g.until('c with no garden kept says nothing', async () => (await g.step(1)).notice !== '');
+        await g.key(KEY.enter);
+        (await g.step(1)).screen === 'instructions' || fail(`Enter left the ${g.now.screen} screen`);
+        /^How to play\./.test(await g.status()) || fail(`the status says ${JSON.stringify(await g.status())}`);
+        (await g.peek("document.getElementById('notice').hidden")) || fail('the line that there is no garden stays after the title page');
+        await g.key(KEY.enter);
+        (await g.step(1)).screen === 'playing' || fail(`a second Enter left the ${g.now.screen} screen`);
+        /^Playing: 1 stem\.$/.test(await g.status()) || fail(`the status says ${JSON.stringify(await g.status())}`);
+    },
+});
 
-        behaviour('by keys alone: Home then Enter buds the root, and the status says the new size at once');
-        await keysPage.keyboard.press('Home');
-        await keysPage.keyboard.press('Enter');
-        await says('Home and Enter did not bud the root, or the status did not say so within 4 s', /^Playing: ([2-9]|[1-9][0-9]+) stems\./, 4000);
-        console.log(`budded by keys: ${report.seen}`);
+add({
+    name: 'by keys alone: Home then Enter buds the root, and the status says the new size at once',
+    from: 'root',
+    async run(g) {
+        await g.special(SPECIAL.home);
+        await g.key(KEY.enter);
+        (await g.step(1)).plant.stems === 2 || fail(`Home and Enter left ${g.now.plant.stems} stems`);
+        const said = await g.status();
+        said === 'Playing: 2 stems. The ring is on stem 1 of 1 up from the root.' || /^Playing: 2 stems\./.test(said) ||
+            fail(`the status says ${JSON.stringify(said)}`);
+    },
+});
 
-        behaviour('by keys alone: Up moves the ring off the root, and the status says where it is');
-        await sleep(1000); // the shoots grow out of the root's tip, where they start
-        await keysPage.keyboard.press('ArrowUp');
-        await says('Up did not move the ring to a stem above the root, or the status did not say so',
-            /The ring is on stem 2 of [0-9]+ up from the root\./, 4000);
-        console.log(`the ring moved: ${report.seen}`);
+add({
+    name: 'by keys alone: Up moves the ring off the root, and the status says where it is',
+    from: 'root',
+    async run(g) {
+        await g.special(SPECIAL.home);
+        await g.key(KEY.enter);
+        await g.step(50);  // the shoot grows out of the root's tip
+        await g.special(SPECIAL.up);
+        (await g.step(1)).ring.depth === 1 && g.now.ring.by === 'keys' || fail(`after Up the ring is ${JSON.stringify(g.now.ring)}`);
+        const said = await g.status();
+        /The ring is on stem 2 of [0-9]+ up from the root\./.test(said) || fail(`the status says ${JSON.stringify(said)}`);
+    },
+});
 
-        behaviour('by keys alone: Home then Delete cuts at the root, the status says 1 stem, and still 1 a moment later');
-        const grown = await stems();
-        await keysPage.keyboard.press('Home');
-        await keysPage.keyboard.press('Delete');
-        await says('Home and Delete did not cut back to the root', /^Playing: 1 stem\./, 4000);
-        await sleep(1500);
-        /^Playing: 1 stem\./.test(await status()) && await stems() === 1 ||
-            fail(`a moment after the cut the status says ${JSON.stringify(await status())}, ${await stems()} stems`);
+add({
+    name: 'by keys alone: Home then Delete cuts at the root, the status says 1 stem, and still 1 a moment later; u puts the cut back, and the count with it',
+    from: 'young',
+    async run(g) {
+        const { stems } = g.now.plant;
+        await g.special(SPECIAL.home);
+        await g.special(SPECIAL.delete);
+        (await g.step(1)).plant.stems === 1 || fail(`Home and Delete left ${g.now.plant.stems} stems`);
+        /^Playing: 1 stem\./.test(await g.status()) || fail(`the status says ${JSON.stringify(await g.status())}`);
+        (await g.step(15, 100)).plant.stems === 1 || fail(`1.5 s after the cut the plant has ${g.now.plant.stems} stems`);
+        /^Playing: 1 stem\./.test(await g.status()) || fail(`1.5 s after the cut the status says ${JSON.stringify(await g.status())}`);
+        await g.key(KEY.u);
+        (await g.step(1)).plant.stems === stems || fail(`u put back ${g.now.plant.stems} stems of ${stems}`);
+        new RegExp(`^Playing: ${stems} stems\\.`).test(await g.status()) || fail(`after u the status says ${JSON.stringify(await g.status())}`);
+    },
+});
 
-        behaviour('by keys alone: u puts the cut back, and the count with it');
-        await keysPage.keyboard.press('u');
-        let back = 0;
-        await poll('u did not put the cut back', async () => {
-            back = await stems();
-            report.seen = `${back} stems, ${grown} before the cut; the status says ${JSON.stringify(await status())}`;
-            return back >= grown && new RegExp(`^Playing: ${back} stems\\.`).test(await status());
-        }, 4000);
-        console.log(`undone by u: ${report.seen}`);
-
-        behaviour('by keys alone: cut at the root again, then Enter five times buds it to at least 6 stems');
-        await keysPage.keyboard.press('Home');
-        await keysPage.keyboard.press('Delete');
-        await says('Home and Delete did not cut back to the root', /^Playing: 1 stem\./, 4000);
+add({
+    name: 'by keys alone: cut at the root, then Enter five times buds it to at least 6 stems',
+    from: 'young',
+    async run(g) {
+        await g.special(SPECIAL.home);
+        await g.special(SPECIAL.delete);
+        (await g.step(1)).plant.stems === 1 || fail(`Home and Delete left ${g.now.plant.stems} stems`);
         for (let i = 0; i < 5; ++i) {
-            await keysPage.keyboard.press('Enter');
-            await sleep(250);
+            await g.key(KEY.enter);
+            await g.step(12);
         }
-        await says('five Enters on the root did not bud it to 6 stems', /^Playing: ([6-9]|[1-9][0-9]+) stems\./, 4000);
-        console.log(`five buds by Enter: ${report.seen}`);
+        g.now.plant.stems >= 6 || fail(`five Enters budded the root to ${g.now.plant.stems} stems`);
+        /^Playing: ([6-9]|[1-9][0-9]+) stems\./.test(await g.status()) || fail(`the status says ${JSON.stringify(await g.status())}`);
+    },
+});
 
-        behaviour('Space on the focused Mute button presses it, and again');
-        await ask("document.getElementById('mute').focus()");
-        for (const want of ['true', 'false']) {
-            await keysPage.keyboard.press('Space');
-            await poll(`Space on the focused Mute button did not turn it ${want === 'true' ? 'on' : 'off'}`, async () => {
-                report.seen = `aria-pressed ${await ask("document.getElementById('mute').getAttribute('aria-pressed')")}`;
-                return report.seen === `aria-pressed ${want}`;
-            }, 4000);
+add({
+    name: 'Space on the focused Mute button presses it, and again',
+    from: 'root',
+    async run(g) {
+        await g.peek("document.getElementById('mute').focus()");
+        for (const want of [true, false]) {
+            await g.page.keyboard.press('Space');
+            await g.until(`Space on the focused Mute button did not turn it ${want ? 'on' : 'off'}`, async () => {
+                const muted = (await g.step(1)).muted;
+                const pressed = (await g.button('mute')).pressed;
+                report.seen = `the game is ${muted ? '' : 'not '}muted, aria-pressed ${pressed}`;
+                return muted === want && pressed === String(want);
+            });
         }
+    },
+});
 
-        if (browser.can.cdp) {
-            behaviour('with reduced motion asked for, the pointer resting in an edge band scrolls nothing');
-            await keysPage.raw.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
-            try {
-                // The root's base: the lowest dark pixels of the play area.
-                const baseColumn = async (name) => {
-                    const buffer = await withoutOverlays(engine, keysPage, () => keysPage.screenshot({ x: 0, y: 0, width: W, height: H }));
-                    shotCount += 1;
-                    writeFileSync(join(keepDir, `keys-${name}.png`), buffer);
-                    const img = PNG.sync.read(buffer);
-                    const a = dark(img);
-                    a.count > 0 || fail(`no plant in the ${name} shot`);
-                    const base = boxWhere(3, a.bottom - 3, W - 3, a.bottom, (x, y) => isDark(pixel(img, x, y)));
-                    return (base.left + base.right + 1) / 2;
-                };
-                await keysPage.mouse.move(400, 400);
-                const before = await baseColumn('still-before');
-                await keysPage.mouse.move(12, 400);
-                await sleep(1500);
-                const after = await baseColumn('still-after');
-                console.log(`reduced motion: the root's base at column ${before}, and ${after} after 1.5 s in the left edge band`);
-                Math.abs(after - before) <= 1 || fail(`with reduced motion the edge band scrolled the view: the root's base from column ${before} to ${after}`);
-            } finally {
-                await keysPage.raw.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'no-preference' }]);
+add({
+    name: 'with reduced motion asked for, the pointer resting in an edge band scrolls nothing',
+    engines: ['chromium'],
+    from: 'root',
+    async run(g) {
+        await g.page.raw.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+        await g.until('the game was not told that reduced motion is asked for', async () => (await g.step(1)).reducedMotion);
+        const before = g.now;
+        await g.mouse(1, -1, 12, 400);
+        await g.step(75);
+        sameCamera(g.now, before) && g.now.camera.scrollX === 0 ||
+            fail(`with reduced motion the edge band scrolled the view from ${cameraText(before)} to ${cameraText(g.now)}`);
+    },
+});
+
+// -- Photos --------------------------------------------------------------------
+section = 'desktop';
+
+add({
+    name: 'p downloads a photo of the view, 1600 by 1600, named by its time; halved, it is the canvas without the ring',
+    from: 'root',
+    async run(g) {
+        const before = photosOf(g.page);
+        const canvas = await g.picture('before-photo');
+        await g.key(KEY.p);
+        await g.step(1);
+        const name = await downloadedPhoto(g, before);
+        PHOTO_NAME.test(name) || fail(`the photo is named ${name}`);
+        await g.until('no console line for the photo', async () => (await g.peek('Module.consoleLines')).includes(`Saved a photo as ${name}`));
+        const bytes = readFileSync(join(downloadDir, name));
+        const photo = PNG.sync.read(bytes);
+        photo.width === 1600 && photo.height === 1600 || fail(`the photo is ${photo.width}x${photo.height}`);
+        const texts = pngTexts(bytes);
+        texts.includes('Description: A plant of 1 stem, grown in The Vizidev') || fail(`the photo's text chunks: ${texts.join(' | ') || 'none'}`);
+        const halved = { width: W, height: H, data: Buffer.alloc(W * H * 4) };
+        for (let y = 0; y < H; ++y) {
+            for (let x = 0; x < W; ++x) {
+                for (let c = 0; c < 4; ++c) {
+                    let sum = 0;
+                    for (const [dx, dy] of [[0, 0], [1, 0], [0, 1], [1, 1]]) sum += photo.data[((2 * y + dy) * 1600 + 2 * x + dx) * 4 + c];
+                    halved.data[(y * W + x) * 4 + c] = Math.round(sum / 4);
+                }
             }
         }
+        g.pictures.push(['photo-halved', PNG.sync.write(Object.assign(new PNG({ width: W, height: H }), { data: halved.data }))]);
+        const apart = diff(halved, canvas);
+        apart.count <= 0.005 * W * H || fail(`the photo, halved, differs from the canvas in ${apart.count} pixels, in (${apart.left}, ${apart.top})-(${apart.right}, ${apart.bottom})`);
+        diff(await g.picture('after-photo'), canvas).count === 0 || fail('the canvas changed with the photo');
+    },
+});
 
-        behaviour('the browser keeps its own keys on the playing screen, F5 too, and cancels only the game\'s');
-        await ask("document.getElementById('canvas').focus()");
-        await browserKeysLeftAlone('playing screen', true);
-        const errors = keysPage.errors;
-        errors.length === 0 || fail(`page errors: ${errors.join(' | ')}`);
-    } finally {
-        consoleAll.push(...keysPage.consoleLines);
-        await keysPage.close();
-    }
+add({
+    name: 'the Photo button does what p does, and names its key',
+    from: 'root',
+    async run(g) {
+        const { title } = await g.button('photo');
+        /\(p\)/.test(title) || fail(`the button's tooltip is "${title}"`);
+        const before = photosOf(g.page);
+        await g.click('photo');
+        PHOTO_NAME.test(await downloadedPhoto(g, before)) || fail('the photo is not named by its time');
+    },
+});
+
+add({
+    name: 'where the browser can share files, Photo hands the PNG to the share sheet and downloads nothing',
+    from: 'root',
+    async run(g) {
+        // The share sheet stubbed, recording what it was given, as a phone's
+        // browser says it can share files; and every download link counted.
+        await g.page.run(() => {
+            window.sharedFiles = [];
+            window.downloadsStarted = 0;
+            const click = HTMLAnchorElement.prototype.click;
+            HTMLAnchorElement.prototype.click = function () {
+                if (this.download) window.downloadsStarted += 1;
+                return click.call(this);
+            };
+            const can = (data) => !!(data && data.files && data.files.every((f) => f instanceof File));
+            Object.defineProperty(navigator, 'canShare', { value: can, configurable: true });
+            Object.defineProperty(navigator, 'share', {
+                configurable: true,
+                value: async (data) => {
+                    for (const file of data.files) {
+                        const bytes = new Uint8Array(await file.arrayBuffer());
+                        let hex = '';
+                        for (let i = 0; i < 33; ++i) hex += bytes[i].toString(16).padStart(2, '0');
+                        window.sharedFiles.push({ name: file.name, type: file.type, size: bytes.length, head: hex });
+                    }
+                },
+            });
+        });
+        await g.click('photo');
+        await g.cmd('settle');
+        let shared = [];
+        await g.until('nothing was handed to the share sheet', async () => {
+            shared = await g.peek('window.sharedFiles');
+            return shared.length > 0;
+        });
+        shared.length === 1 || fail(`the share sheet was given ${shared.length} files`);
+        const [file] = shared;
+        PHOTO_NAME.test(file.name) && file.type === 'image/png' || fail(`the share sheet was given ${file.name} of type ${file.type}`);
+        // The PNG's signature, then its header: 1600 by 1600.
+        file.head.startsWith('89504e470d0a1a0a') && file.head.slice(32, 48) === '0000064000000640' ||
+            fail(`what was shared does not start as a PNG of 1600 by 1600: ${file.head}`);
+        (await g.peek('window.downloadsStarted')) === 0 || fail('the photo was downloaded as well as shared');
+    },
+});
+
+// -- Sound ---------------------------------------------------------------------
+section = 'keys';
+
+// Mute and the music: the button silences the output and brings it back, and
+// a hidden page holds the music where it is. Its first press is the page's
+// first click, which lets the sound out.
+async function muteAndHiddenPage(g) {
+    await g.click('mute');
+    await g.until('Mute did not silence the output', async () => {
+        const a = await g.audio();
+        report.seen = audioText(a);
+        return g.now.muted && a.muted && a.rms === 0;
+    });
+    /unmute/i.test((await g.button('mute')).label) || fail(`muted, the Mute button reads "${(await g.button('mute')).label}"`);
+    await g.click('mute');
+    await g.until('unmuting did not bring the music back', async () => {
+        const a = await g.audio();
+        report.seen = audioText(a);
+        return !g.now.muted && a.state === 'running' && a.rms > 0.01;
+    });
+    await g.page.run((probe) => (0, eval)(probe), setHidden(true));
+    await g.until('the music plays on while the page is hidden', async () => (await g.audio()).state === 'suspended');
+    const pausedAt = (await g.audio()).time;
+    await g.peek(pageFrames(10));
+    (await g.audio()).time === pausedAt || fail('the music went on while the page was hidden');
+    await g.page.run((probe) => (0, eval)(probe), setHidden(false));
+    await g.until('the music did not go on when the page showed again', async () => {
+        const a = await g.audio();
+        report.seen = `${audioText(a)}, at ${a.time.toFixed(2)} s`;
+        return a.state === 'running' && a.rms > 0.01 && a.time > pausedAt;
+    });
 }
 
-async function playOnTouchScreens() {
-    const url = servedAt;
-    const devices = [
-        [new TouchScreen('phone-portrait', 390, 844, 3), { full: true }],
-        [new TouchScreen('phone-landscape', 844, 390, 3), { full: false }],
-        [new TouchScreen('tablet', 820, 1180, 2), { full: false }],
-    ];
-    const windows = [new TouchScreen('window-ratio-1', 1280, 800, 1, false), new TouchScreen('window-ratio-2', 1280, 800, 2, false)];
-    for (const device of windows) {
-        try {
-            await playInWindow(device, url);
-            const errors = device.page.errors;
-            errors.length === 0 || fail(`page errors: ${errors.join(' | ')}`);
-        } finally {
-            consoleAll.push(...(device.page ? device.page.consoleLines : []));
-            await device.close();
-        }
-    }
-    for (const [device, how] of devices) {
-        try {
-            await playWithFingers(device, url, how);
-            const errors = device.page.errors;
-            errors.length === 0 || fail(`page errors: ${errors.join(' | ')}`);
-        } finally {
-            consoleAll.push(...(device.page ? device.page.consoleLines : []));
-            await device.close();
-        }
-    }
+add({
+    name: 'the Mute button silences the output, and a second press brings the music back; a hidden page pauses the music, and a shown page resumes it',
+    from: 'root',
+    run: muteAndHiddenPage,
+});
+
+// -- Gardens kept --------------------------------------------------------------
+
+add({
+    name: 'hiding the page keeps the garden in IndexedDB; reloaded, c on the title page brings it back as it was',
+    from: 'young',
+    async run(g) {
+        await g.special(SPECIAL.home);
+        await g.key(KEY.enter);
+        await g.step(25);
+        const { checksum, stems } = g.now.plant;
+        await g.peek(setHidden(true));
+        await g.cmd('settle');
+        let names = [];
+        await g.until('no garden stored in IndexedDB', async () => {
+            names = await g.peek(storedGardens);
+            report.seen = `stored: ${names.join(', ') || 'nothing'}`;
+            return names.some((name) => /^\/gardens\/\d{4}-\d\d-\d\dT\d\d-\d\d-\d\dZ\.garden$/.test(name));
+        });
+        names.length === 1 || fail(`IndexedDB holds ${names.join(', ')}`);
+        await g.page.reload();
+        await gameRuns(g.page);
+        await g.until('the gardens were never read again', () => g.peek('!!(Module.gardens && Module.gardens.mounted)'));
+        await g.key(KEY.c);
+        await g.until('c did not turn to the instructions page', async () => (await g.step(1)).screen === 'instructions');
+        g.now.plant.checksum === checksum && g.now.plant.stems === stems ||
+            fail(`the garden came back with ${g.now.plant.stems} stems, checksum ${g.now.plant.checksum}; it held ${stems}, ${checksum}`);
+        const said = (await g.peek('Module.consoleLines')).filter((line) => /garden/i.test(line));
+        said.length === 0 || fail(`the console says: ${said.join(' | ')}`);
+        (await g.peek(storedGardens)).length === 1 || fail(`IndexedDB holds ${(await g.peek(storedGardens)).join(', ')}`);
+    },
+});
+
+for (const [change, ms] of [['bud', 500], ['cut', 500], ['bud', 2000], ['cut', 2000]]) {
+    add({
+        name: `the page reloaded ${ms / 1000} s after a ${change}: Continue brings back the garden exactly as the page left it`,
+        from: 'young',
+        async run(g) {
+            const before = g.now.plant.stems;
+            await g.special(SPECIAL.home);
+            if (change === 'bud') await g.key(KEY.enter);
+            else await g.special(SPECIAL.delete);
+            const changed = (await g.step(1)).plant.stems;
+            await g.step(ms / 100, 100);
+            // What the garden was is read as the page goes: a listener after
+            // the game's own, on the same pagehide, keeps it in the tab's
+            // session storage, which a reload keeps.
+            await g.page.run((probe) => {
+                window.addEventListener('pagehide', () => sessionStorage.setItem('vizidev-test-left', JSON.stringify((0, eval)(probe))));
+            }, gardenBytes);
+            await g.page.reload();
+            await gameRuns(g.page);
+            const left = JSON.parse((await g.peek("sessionStorage.getItem('vizidev-test-left')")) || '[]');
+            left.length > 20 || fail('the page kept no garden of its own to compare');
+            const stems = stemsInFile(left);
+            (change === 'cut' ? changed === 1 && stems === 1 : changed === before + 1 && stems >= changed) ||
+                fail(`the ${change} did not take: the garden held ${stems} stems as the page left it, ${changed} after the ${change}, ${before} before`);
+            await g.until('the gardens were never read again', () => g.peek('!!(Module.gardens && Module.gardens.mounted)'));
+            if (ms === 500) {
+                await g.key(KEY.c);
+            } else {
+                await g.until('the title page offers no Continue button', async () => {
+                    await g.step(1);
+                    return !(await g.button('continue')).hidden;
+                });
+                await g.page.clickElement('#continue');
+            }
+            await g.until(`${ms === 500 ? 'c' : 'Continue'} did not turn to the instructions page`, async () => (await g.step(1)).screen === 'instructions');
+            g.now.plant.checksum === checksumOf(left) && g.now.plant.stems === stems ||
+                fail(`the garden came back with ${g.now.plant.stems} stems, checksum ${g.now.plant.checksum}, not the ${stems}, ${checksumOf(left)} it held`);
+        },
+    });
 }
 
-let status = 0;
+// -- Real input ----------------------------------------------------------------
+section = 'desktop';
+
+// The real mouse and keys, through the browser: each reaches the game, as the
+// state's change shows. The first click also lets the music out.
+add({
+    name: 'real input reaches the game: before any click no music plays; a click turns the page and starts the music, which loops; ' +
+        'a drag buds, a right drag cuts with a snip and opens no menu, a key zooms',
+    from: 'title',
+    async run(g) {
+        // Where the page's own handlers left each right-button menu: a
+        // listener on the window, after the canvas's, sees whether one kept it shut.
+        await g.peek(`(() => { window.contextMenusSeen = [];
+            window.addEventListener('contextmenu', (event) => {
+                window.contextMenusSeen.push({ onCanvas: event.target.id === 'canvas', kept: event.defaultPrevented });
+            }); })()`);
+        const css = (x, y) => ({ x: g.box.x + x / g.scale, y: g.box.y + y / g.scale });
+        for (let i = 0; i < 5; ++i) {
+            await g.step(10);
+            await g.peek(pageFrames(4));
+            const a = await g.audio();
+            a.published || fail('the page publishes no audio output (Module.audioOutput)');
+            a.state !== 'running' && a.rms === 0 || fail(`music started before the first click: ${audioText(a)}`);
+        }
+        const middle = css(400, 400);
+        await g.page.mouse.click(middle.x, middle.y);
+        await g.until('a real click did not turn the title page', async () => (await g.step(1)).screen === 'instructions');
+        await g.until('no music after the first click', async () => {
+            const a = await g.audio();
+            report.seen = audioText(a);
+            return a.state === 'running' && a.rms > 0.01;
+        });
+        (await g.audio()).looping || fail('the sounding stream is not set to loop');
+        await g.page.mouse.click(middle.x, middle.y);
+        await g.until('a second real click did not start play', async () => (await g.step(1)).screen === 'playing');
+        await g.step(100);
+
+        const stems = g.now.plant.stems;
+        const { root, bounds } = g.now.plant;
+        const from = g.at(root.x, (root.y + bounds.top) / 2);
+        let p = css(from.x, from.y);
+        await g.page.mouse.move(p.x, p.y);
+        await g.page.mouse.down();
+        for (let i = 1; i <= 10; ++i) {
+            p = css(from.x + (i % 3) - 1, from.y - i * 12);
+            await g.page.mouse.move(p.x, p.y);
+            await g.step(2);
+        }
+        await g.page.mouse.up();
+        await g.until('a real drag budded nothing', async () => (await g.step(5)).plant.stems > stems);
+
+        await g.step(25);
+        const snips = g.now.snips;
+        const samples = (await g.audio()).samples;
+        const base = g.at(g.now.plant.root.x, g.now.plant.root.y + 0.05);
+        p = css(base.x, base.y);
+        await g.page.mouse.move(p.x, p.y);
+        await g.page.mouse.down('right');
+        for (let i = 1; i <= 4; ++i) {
+            p = css(base.x + (i % 2), base.y - i * 2);
+            await g.page.mouse.move(p.x, p.y);
+        }
+        await g.until('a real right drag from the root\'s base did not cut back to the root', async () => (await g.step(1)).plant.stems === 1);
+        g.now.snips === snips + 1 || fail(`the cut played ${g.now.snips - snips} snips`);
+        await g.until('the cut\'s snip did not start in the sound output', async () => (await g.audio()).samples > samples);
+        const menus = await g.peek('window.contextMenusSeen');
+        const onCanvas = menus.filter((m) => m.onCanvas);
+        onCanvas.length > 0 || fail('the right press raised no contextmenu event to check');
+        onCanvas.every((m) => m.kept) || fail(`the context menu opens over the canvas: ${onCanvas.filter((m) => !m.kept).length} of ${onCanvas.length} not blocked`);
+        // WebKitGTK's driver never lets the right button go in the page.
+        if (engine !== 'webkit') await g.page.mouse.up('right');
+
+        const zoom = g.now.camera.halfExtent;
+        await g.peek("document.getElementById('canvas').focus()");
+        await g.page.keyboard.press('w');
+        await g.until('a real w did not zoom out', async () => (await g.step(1)).camera.halfExtent > zoom);
+    },
+});
+
+// -- Without WebGL or WebAssembly (Chromium, whose flags take them away) --------
+section = 'keys';
+
+for (const [flag, missing] of [['--disable-webgl', 'WebGL'], ['', 'WebAssembly']]) {
+    add({
+        name: `without ${missing} the page says so plainly and starts nothing`,
+        engines: ['chromium'],
+        from: null,
+        async run() {
+            const puppeteer = createRequire(join(sourceDir, 'web', 'package.json'))('puppeteer-core');
+            const bare = await puppeteer.launch({
+                executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+                headless: true,
+                args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', flag].filter(Boolean),
+            });
+            try {
+                const barePage = await bare.newPage();
+                barePage.on('pageerror', () => {});
+                if (missing === 'WebAssembly') await barePage.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
+                const requested = [];
+                barePage.on('request', (request) => requested.push(request.url()));
+                await barePage.goto(base, { waitUntil: 'load' });
+                const said = await barePage.$eval('#message', (m) => (m.hidden ? '' : m.textContent));
+                said.includes(`needs ${missing}`) || fail(`the page shows "${said}"`);
+                const started = requested.filter((address) => /vizidev\.(js|wasm|data)$/.test(address));
+                started.length === 0 || fail(`the page still fetched ${started.join(', ')}`);
+            } finally {
+                await bare.close();
+            }
+        },
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Windows, phones and tablets: the play area fills the screen, whatever its
+// shape, at the device's own pixels.
+
+const devices = ['window-ratio-1', 'window-ratio-2', 'phone-portrait', 'phone-landscape', 'tablet'];
+const devicePart = (device) => (device.startsWith('phone') ? 'phones' : 'windows');
+const addOn = (device, c) => cases.push({ from: 'new', ...c, device, part: devicePart(device), name: `${device}: ${c.name}` });
+
+for (const device of devices) {
+    const touch = !!DEVICES[device].touch;
+    // A press where the game's pages turn: a finger's tap, or a mouse's click.
+    const tap = async (g, x, y) => {
+        if (!touch) return g.press(x, y);
+        return g.cmds([g.finger(0, 0, x, y), g.finger(0, 2, x, y)]);
+    };
+
+    addOn(device, {
+        name: 'the play area fills the screen at the device\'s own pixels, and the page neither scrolls nor zooms',
+        from: 'title',
+        async run(g) {
+            const l = g.layout;
+            const share = (l.w * l.h) / (l.innerWidth * l.innerHeight);
+            report.seen = `canvas ${l.w}x${l.h} CSS px at (${l.x}, ${l.y}) in ${l.innerWidth}x${l.innerHeight}, ` +
+                `${(share * 100).toFixed(1)}% of it; buffer ${l.pw}x${l.ph} at pixel ratio ${l.ratio}; page ${l.scrollWidth}x${l.scrollHeight}, scale ${l.pageScale}`;
+            share >= 0.9 || fail(`the play area is under 90% of the viewport: ${report.seen}`);
+            l.x >= 0 && l.y >= 0 && l.x + l.w <= l.innerWidth + 0.5 && l.y + l.h <= l.innerHeight + 0.5 || fail(`the canvas is not wholly on screen: ${report.seen}`);
+            if (Math.round(l.w * l.ratio) * Math.round(l.h * l.ratio) > 4.2e6) {
+                l.pw * l.ph <= 4.2e6 && l.pw * l.ph > 4.1e6 || fail(`the buffer is not capped at 4.2 million pixels: ${report.seen}`);
+            } else {
+                near(l.pw, l.w * l.ratio, 1) && near(l.ph, l.h * l.ratio, 1) || fail(`the buffer is not at the device's own pixels: ${report.seen}`);
+            }
+            near(l.pw / l.ph, l.w / l.h, 0.01) || fail(`the buffer is stretched: ${report.seen}`);
+            g.now.window.width === l.pw && g.now.window.height === l.ph || fail(`the game draws ${g.now.window.width}x${g.now.window.height}: ${report.seen}`);
+            l.scrollWidth <= l.innerWidth && l.scrollHeight <= l.innerHeight || fail(`the page can scroll: ${report.seen}`);
+            l.pageScale === 1 || fail(`the page is shown scaled: ${report.seen}`);
+            for (const id of ['zoom-out', 'zoom-in', 'mute', 'photo', 'more']) l.buttons.some((b) => b.id === id) || fail(`no ${id} button`);
+            for (const b of l.buttons) {
+                b.w >= 44 && b.h >= 44 || fail(`the ${b.id} button is ${b.w}x${b.h} CSS pixels`);
+                b.label || fail(`the ${b.id} button has no name`);
+                b.x >= 0 && b.x + b.w <= l.innerWidth + 0.5 && b.y >= 0 && b.y + b.h <= l.innerHeight + 0.5 || fail(`the ${b.id} button is off screen: ${JSON.stringify(b)}`);
+            }
+            const keys = Object.fromEntries(l.buttons.map((b) => [b.id, b.title]));
+            /\(w\)/.test(keys['zoom-out']) && /\(s\)/.test(keys['zoom-in']) && /\(m\)/.test(keys.mute) && /\(p\)/.test(keys.photo) ||
+                fail(`the buttons' tooltips do not name their keys: ${JSON.stringify(keys)}`);
+        },
+    });
+
+    addOn(device, {
+        name: `${touch ? 'taps' : 'clicks'} turn the title and instructions pages to play, each screen showing as it should and saying so`,
+        from: 'title',
+        async run(g) {
+            // A finger's words where the browser reports a touch screen's
+            // coarse pointer; Firefox's emulated phone reports a fine one.
+            const coarse = await g.peek("matchMedia('(pointer: coarse)').matches");
+            const go = coarse ? 'Tap' : 'Click or press Enter';
+            const words = coarse ? 'Finger:' : 'Mouse:';
+            showsImage(await g.picture('title', { square: true }), 'titlescreen.tga', 'the title page');
+            await checkAccessible(g, 'title page', new RegExp(`title page\\. ${go} to begin`), words);
+            const { width, height } = g.now.window;
+            await tap(g, width / 2, height / 2);
+            (await g.step(1)).screen === 'instructions' || fail(`a ${touch ? 'tap' : 'click'} left the ${g.now.screen} screen`);
+            // In a finger's words once a finger has touched the game.
+            showsImage(await g.picture('instructions', { square: true }), touch ? 'instructions_touch.tga' : 'instructions.tga', 'the instructions page');
+            await checkAccessible(g, 'instructions page', new RegExp(`^How to play\\. ${go} to start\\.$`), words);
+            await tap(g, width / 2, height / 2);
+            (await g.step(1)).screen === 'playing' || fail(`a second ${touch ? 'tap' : 'click'} left the ${g.now.screen} screen`);
+            showsBackdrop(await g.picture('playing'), g.now);
+            await checkAccessible(g, 'playing screen', /^Playing: 1 stem\.$/, words);
+        },
+    });
+
+    addOn(device, {
+        name: 'at the furthest zoom, and zoomed in and scrolled to each corner, no edge of the view is black',
+        from: 'root',
+        async run(g) {
+            await g.key(KEY.w, 14);
+            noBlackEdge(await g.picture('furthest'), 'at the furthest zoom');
+            await g.key(KEY.s, 4);
+            const { width, height } = (await g.step(1)).window;
+            const inset = 10 * g.scale;
+            for (const [x, y] of [[inset, inset], [width - inset, inset], [inset, height - inset], [width - inset, height - inset]]) {
+                const where = `scrolled towards (${Math.round(x)}, ${Math.round(y)})`;
+                if (touch) await g.cmd(g.finger(0, 0, x, y));
+                else await g.mouse(1, -1, x, y);
+                let last = await g.step(1);
+                for (let run = 0; run < 40; ++run) {
+                    const now = await g.step(1, 500);
+                    if (sameCamera(now, last)) break;
+                    last = now;
+                }
+                sameCamera(await g.step(1, 500), last) || fail(`${where} the view never came to rest: ${cameraText(g.now)}`);
+                noBlackEdge(await g.picture(`corner-${Math.round(x)}-${Math.round(y)}`), where);
+                if (touch) await g.cmd(g.finger(0, 3, x, y));
+                else await g.mouse(1, -1, width / 2, height / 2);
+                await g.step(1);
+            }
+        },
+    });
+
+    if (!touch) {
+        addOn(device, {
+            name: 'a real click turns the title page, and a click reaches the game where it landed',
+            from: 'title',
+            async run(g) {
+                const middle = { x: g.box.x + g.box.w / 2, y: g.box.y + g.box.h / 2 };
+                await g.page.mouse.click(middle.x, middle.y);
+                await g.until('a real click did not turn the title page', async () => (await g.step(1)).screen === 'instructions');
+                await g.page.mouse.click(middle.x, middle.y);
+                await g.until('a second real click did not start play', async () => (await g.step(1)).screen === 'playing');
+                const off = { x: g.box.x + g.box.w * 0.37 + 0.4, y: g.box.y + g.box.h * 0.61 + 0.3 };
+                await g.page.mouse.click(off.x, off.y);
+                await g.until('the click never reached the game', async () => {
+                    const s = await g.step(1);
+                    const landed = pagePoint(s, g.box, s.pointer.x, s.pointer.y);
+                    report.seen = `clicked at (${off.x.toFixed(2)}, ${off.y.toFixed(2)}) CSS px; the game took (${landed.x.toFixed(2)}, ${landed.y.toFixed(2)})`;
+                    return near(landed.x, off.x, 1) && near(landed.y, off.y, 1);
+                });
+            },
+        });
+        continue;
+    }
+
+    addOn(device, {
+        name: 'real fingers reach the game: a tap turns the page and lands where it touched, a hold then drag cuts, a pinch zooms, and the page\'s own scale stays 1',
+        from: 'title',
+        async run(g) {
+            const { touch: fingers } = g.page;
+            fingers || fail('the page has no touch');
+            const middle = { x: g.box.x + g.box.w / 2, y: g.box.y + g.box.h / 2 };
+            await fingers.tap(middle.x, middle.y);
+            await g.until('a real tap did not turn the title page', async () => (await g.step(1)).screen === 'instructions');
+            await fingers.tap(middle.x, middle.y);
+            await g.until('a second real tap did not start play', async () => (await g.step(1)).screen === 'playing');
+            await g.step(15, 100);
+            // A tap near the root: where it landed, and a bud.
+            const stems = g.now.plant.stems;
+            const { root, bounds } = g.now.plant;
+            const near1 = g.at(root.x, (root.y + bounds.top) / 2);
+            const at = { x: g.box.x + near1.x / g.scale + 0.4, y: g.box.y + near1.y / g.scale + 0.3 };
+            await fingers.tap(at.x, at.y);
+            await g.until('the tap never reached the game where it landed', async () => {
+                const s = await g.step(1);
+                const landed = pagePoint(s, g.box, s.pointer.x, s.pointer.y);
+                report.seen = `tapped at (${at.x.toFixed(2)}, ${at.y.toFixed(2)}) CSS px; the game took (${landed.x.toFixed(2)}, ${landed.y.toFixed(2)})`;
+                return near(landed.x, at.x, 1) && near(landed.y, at.y, 1);
+            });
+            await g.until('a real tap near the root budded nothing', async () => (await g.step(5)).plant.stems > stems);
+            // A hold, on the game's clock, then a drag up the root's stalk: cutting, then the cut.
+            await g.step(10, 100);
+            const base = g.at(g.now.plant.root.x, g.now.plant.root.y + 0.05);
+            const p = { x: g.box.x + base.x / g.scale, y: g.box.y + base.y / g.scale };
+            await fingers.start([p]);
+            await g.until('a finger held still never turned to cutting', async () => (await g.step(2, 100)).cutting);
+            await fingers.move([{ x: p.x, y: p.y - 12 }]);
+            await fingers.move([{ x: p.x + 1, y: p.y - 4 }]);
+            await fingers.end();
+            await g.until('a real hold then drag at the root did not cut back to the root', async () => (await g.step(1)).plant.stems === 1);
+            // Two fingers drawn apart: the game zooms in, the page does not.
+            const zoom = g.now.camera.halfExtent;
+            const apart = [[], []];
+            for (let i = 0; i <= 12; ++i) {
+                const d = 60 + i * 10;
+                apart[0].push({ x: middle.x - d / 2, y: middle.y });
+                apart[1].push({ x: middle.x + d / 2, y: middle.y });
+            }
+            await fingers.gesture(apart);
+            await g.until('a real pinch apart did not zoom the game in', async () => (await g.step(1)).camera.halfExtent < zoom);
+            (await g.measure()).pageScale === 1 || fail(`the pinch zoomed the page instead of the game: its scale is ${g.layout.pageScale}`);
+        },
+    });
+
+    addOn(device, {
+        name: 'a tap near the root buds it; a one-finger drag buds along its path, far more than a tap',
+        from: 'root',
+        async run(g) {
+            const { root, bounds } = g.now.plant;
+            const start = g.at(root.x, (root.y + bounds.top) / 2);
+            const before = g.now.plant.stems;
+            await tap(g, start.x, start.y);
+            const byTap = (await g.step(10, 100)).plant.stems - before;
+            byTap > 0 || fail('a tap near the root budded nothing');
+            const afterTap = g.now.plant.stems;
+            const unit = g.scale * 12;
+            const lines = [g.finger(0, 0, start.x, start.y)];
+            for (let i = 1; i <= 25; ++i) lines.push(g.finger(0, 1, start.x + (i % 3) - 1, start.y - 2 * unit - i * unit));
+            await g.play([...lines.flatMap((line) => [line, 'step 1 40']), g.finger(0, 2, start.x, start.y - 27 * unit)]);
+            const byDrag = (await g.step(10, 100)).plant.stems - afterTap;
+            byDrag >= 3 * byTap || fail(`a drag budded ${byDrag} stems, a tap ${byTap}: the drag is taken for a move with no finger`);
+        },
+    });
+
+    addOn(device, {
+        name: 'a hold-then-drag at the root cuts back to the root',
+        from: 'young',
+        async run(g) {
+            const { root } = g.now.plant;
+            const base = g.at(root.x, root.y + 0.05);
+            (await fingerCut(g)).plant.stems === 1 || fail(`the hold then drag left ${g.now.plant.stems} stems`);
+            g.now.cutting === false || fail('the lifted finger still cuts');
+        },
+    });
+
+    addOn(device, {
+        name: 'a thick stalk\'s edges go from dark to sky within 2 device pixels',
+        from: 'young',
+        async run(g) {
+            // The root alone, as a cut leaves a grown plant's: a thick stalk.
+            (await fingerCut(g)).plant.stems === 1 || fail(`the cut left ${g.now.plant.stems} stems`);
+            await g.step(50);  // the cut branches gone
+            const img = await g.picture('sharp');
+            const { root, bounds } = g.now.plant;
+            const ratio = img.width / g.now.window.width;
+            const middle = g.at(root.x, (root.y + bounds.top) / 2);
+            const rowY = Math.round(middle.y * ratio);
+            const brightness = (px) => Math.max(...pixel(img, px, rowY));
+            // The stalk's darkest pixel within a few of where the state puts it.
+            let centre = Math.round(middle.x * ratio);
+            for (let px = centre - 6; px <= centre + 6; ++px) if (brightness(px) < brightness(centre)) centre = px;
+            brightness(centre) <= 64 || fail(`the root's stalk is not dark at device pixel (${centre}, ${rowY}): ${brightness(centre)}; ` +
+                `the root ${JSON.stringify(root)}, the plant's top at ${bounds.top}`);
+            const widths = [];
+            for (const dir of [-1, 1]) {
+                let px = centre;
+                while (px > 0 && px < img.width - 1 && brightness(px) <= 64) px += dir;
+                let between = 0;
+                while (px > 0 && px < img.width - 1 && brightness(px) < 150) {
+                    px += dir;
+                    between += 1;
+                }
+                widths.push(between);
+            }
+            widths.every((n) => n <= 2) || fail(`a stalk's edge is blurred: ${widths.join(' and ')} device pixels between dark and sky`);
+        },
+    });
+
+    if (device !== 'phone-portrait') continue;
+
+    addOn(device, {
+        name: 'the Undo button puts the cut branches back',
+        from: 'young',
+        async run(g) {
+            (await fingerCut(g)).plant.stems === 1 || fail(`the cut left ${g.now.plant.stems} stems`);
+            const { checksum, stems } = g.held;
+            await g.page.clickElement('#undo');
+            (await g.step(1, 0)).plant.checksum === checksum || fail(`the Undo button left ${g.now.plant.stems} stems of ${stems}`);
+        },
+    });
+
+    addOn(device, {
+        name: 'a finger held at an edge scrolls the view, and the scrolling stops once it lifts',
+        from: 'root',
+        async run(g) {
+            const before = g.now;
+            const at = { x: g.now.window.width * 0.125, y: g.now.window.height / 2 };
+            await g.cmd(g.finger(0, 0, at.x, at.y));
+            await g.step(10);
+            g.now.camera.x < before.camera.x || fail(`a finger held in the left band did not scroll: ${cameraText(g.now)}`);
+            await g.cmd(g.finger(0, 2, at.x, at.y));
+            const lifted = await g.step(1);
+            lifted.camera.left > lifted.world.left || fail('the view reached the world\'s edge before the finger lifted');
+            await g.step(10, 100);
+            sameCamera(g.now, lifted) || fail(`a lifted finger keeps scrolling: from ${cameraText(lifted)} to ${cameraText(g.now)}`);
+        },
+    });
+
+    addOn(device, {
+        name: 'a pinch apart zooms in as s does, and a pinch together zooms out as w does',
+        from: 'root',
+        async run(g) {
+            const start = g.now.camera.halfExtent;
+            const { width, height } = g.now.window;
+            const pinch = (from, to) => {
+                const lines = [];
+                for (let i = 0; i <= 12; ++i) {
+                    const d = (from + ((to - from) * i) / 12) * g.scale;
+                    const type = i === 0 ? 0 : 1;
+                    lines.push(g.finger(0, type, width / 2 - d / 2, height / 2), g.finger(1, type, width / 2 + d / 2, height / 2), 'step 1 20');
+                }
+                const d = to * g.scale;
+                lines.push(g.finger(0, 2, width / 2 - d / 2, height / 2), g.finger(1, 2, width / 2 + d / 2, height / 2), 'step 1 20');
+                return g.play(lines);
+            };
+            const far = 100 * (7 / 6) ** 3 * 1.06;  // three zoom steps, and a little
+            const apart = (await pinch(100, far)).camera.halfExtent;
+            apart < start || fail(`the pinch apart left the half extent at ${apart}, ${start} before`);
+            await g.key(KEY.w, 3);
+            near((await g.step(1)).camera.halfExtent, start, 1e-9) || fail(`the pinch apart zoomed in other than three s: three w make ${g.now.camera.halfExtent} of ${apart}, not ${start}`);
+            const together = (await pinch(far, 100 / 1.06)).camera.halfExtent;
+            together > start || fail(`the pinch together left the half extent at ${together}, ${start} before`);
+            await g.key(KEY.s, 3);
+            near((await g.step(1)).camera.halfExtent, start, 1e-9) || fail(`the pinch together zoomed out other than three w: three s make ${g.now.camera.halfExtent}, not ${start}`);
+        },
+    });
+
+    addOn(device, {
+        name: 'two fingers moved together pan the view with them, and stop at the world\'s edge',
+        from: 'root',
+        async run(g) {
+            const { width, height } = g.now.window;
+            const drag = (dx) => {
+                const lines = [];
+                for (let i = 0; i <= 10; ++i) {
+                    const type = i === 0 ? 0 : 1;
+                    const x = (dx * i) / 10;
+                    lines.push(g.finger(0, type, width * 0.3 + x, height / 2), g.finger(1, type, width * 0.7 + x, height / 2), 'step 1 20');
+                }
+                lines.push(g.finger(0, 2, width * 0.3 + dx, height / 2), g.finger(1, 2, width * 0.7 + dx, height / 2), 'step 1 20');
+                return g.play(lines);
+            };
+            const before = g.now;
+            const unitsPerPixel = (before.camera.right - before.camera.left) / width;
+            const dx = 40 * g.scale;
+            const panned = await drag(dx);
+            near(before.camera.x - panned.camera.x, dx * unitsPerPixel, 0.05) ||
+                fail(`two fingers moved ${dx} pixels right moved the view by ${(before.camera.x - panned.camera.x).toFixed(3)}, not ${(dx * unitsPerPixel).toFixed(3)}`);
+            for (let i = 0; i < 5; ++i) await drag(width * 0.3);
+            near(g.now.camera.left, g.now.world.left, 1e-9) || fail(`the pan did not stop at the world's left edge: the view's left at ${g.now.camera.left}`);
+        },
+    });
+
+    addOn(device, {
+        name: 'Mute silences the output, a hidden page pauses the music and a shown page resumes it',
+        from: 'root',
+        run: muteAndHiddenPage,
+    });
+
+    addOn(device, {
+        name: 'muted, reloaded: still muted; the Continue button continues the saved garden',
+        from: 'young',
+        async run(g) {
+            await g.click('mute');
+            g.now.muted || fail('the Mute button did not mute');
+            const { checksum } = g.now.plant;
+            await g.peek(setHidden(true));  // saves the garden, as a phone does when its page goes away
+            await g.cmd('settle');
+            await g.until('no garden stored in IndexedDB', async () => (await g.peek(storedGardens)).length === 1);
+            await g.page.reload();
+            await gameRuns(g.page);
+            await g.until('no Continue button on the title page with a garden saved', async () => {
+                await g.step(1);
+                return !(await g.button('continue')).hidden;
+            });
+            await g.page.clickElement('#continue');
+            await g.until('Continue did not turn to the instructions page', async () => (await g.step(1)).screen === 'instructions');
+            // The button hides with the title page: the focus goes to the play area.
+            const focus = await g.peek("document.activeElement ? document.activeElement.id || document.activeElement.tagName : 'nothing'");
+            focus === 'canvas' || fail(`after Continue the focus is on ${focus}`);
+            g.now.plant.checksum === checksum || fail(`Continue brought back a garden of ${g.now.plant.stems} stems, checksum ${g.now.plant.checksum}, not ${checksum}`);
+            g.now.muted || fail('muting did not last across the reload');
+            const a = await g.audio();
+            !a.published || a.muted || a.state !== 'running' || fail(`the output plays after the reload: ${audioText(a)}`);
+        },
+    });
+}
+
+// ---------------------------------------------------------------------------
+
+const chosen = cases.filter((c) => (c.part || 'desktop') === part && (!c.engines || c.engines.includes(engine)) &&
+    (!only || c.name.includes(only)) && !(engine === 'webkit' && DEVICES[c.device].touch));
+const slug = (text) => text.toLowerCase().replace(/[^a-z0-9]+/g, '-').slice(0, 80);
+
+let passed = 0;
+const failures = [];
 try {
     browser = await launch(engine, { downloadDir });
-    console.log(`engine: ${browser.version}`);
-    await play();
-    await playByKeys(servedAt);
-    if (browser.can.touch) {
-        await playOnTouchScreens();
-    } else {
-        console.log(`(${browser.name}'s driver delivers touch actions as a mouse's: the phone and tablet gestures are not played in it)`);
+    base = await serve(webDir);
+    console.log(`engine: ${browser.version}; ${chosen.length} cases of the ${part} part, served at ${base}`);
+    for (const c of chosen) {
+        behaviour(c.name);
+        const started = Date.now();
+        const g = new Game(c.device, c.name);
+        let failure = null;
+        try {
+            if (c.from !== null) await g.open(c.from);
+            await c.run(g);
+            if (c.from !== null) await g.noErrors();
+        } catch (error) {
+            failure = error instanceof Failure ? error.message : `FAIL: ${report.engine}: ${c.name}: ${error.stack || error}`;
+        }
+        const where = join(keepDir, slug(c.name));
+        if (failure || keepPictures) g.keep(where);
+        await g.close().catch(() => {});
+        if (failure) {
+            failures.push(failure);
+            console.log(failure);
+            console.log(`   pictures and the page's console are in ${where}`);
+        } else {
+            passed += 1;
+            console.log(`   ok (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+        }
     }
-    console.log(`PASS: played in ${browser.version}: console lines, pages, growth, buds, cuts, context menu, ring, keys, ` +
-        'edge scrolling, zoom by keys and buttons, photos downloaded and shared, music, Mute, a hidden page, the garden kept in IndexedDB ' +
-        'and across reloads a moment after a bud or a cut, brought back by c and by Continue' +
-        (engine === 'chromium' ? '; plain messages without WebGL or WebAssembly' : '') +
-        (browser.can.touch ? '; on two phones and a tablet: the page fits, taps, finger drags, hold-to-cut, pinch ' +
-            'zoom, two-finger pan, a lifted finger, Mute, a hidden page and Continue' : '') +
-        ` (${shotCount} screenshots)`);
 } catch (error) {
-    status = 1;
-    console.log(error instanceof Failure ? error.message : `FAIL: ${report.engine}: ${report.behaviour}: ${error.stack || error}`);
-    console.log(`Screenshots and console output are in ${keepDir}`);
+    failures.push(`FAIL: ${report.engine}: ${report.behaviour}: ${error.stack || error}`);
+    console.log(failures[failures.length - 1]);
 } finally {
-    if (page) consoleAll.unshift(...page.consoleLines, ...page.errors.map((e) => `pageerror: ${e}`));
-    writeFileSync(join(keepDir, 'console.txt'), `${consoleAll.join('\n')}\n`);
-    if (status !== 0 && consoleAll.length) {
-        console.log('Console output of the page:');
-        for (const line of consoleAll.slice(-20)) console.log(`  ${line}`);
-    }
     if (browser) await browser.close();
     await closeAll();
-    if (status === 0 && !process.env.VIZIDEV_KEEP_PICTURES) rmSync(keepDir, { recursive: true, force: true });
 }
-process.exit(status);
+console.log(`${passed} passed, ${failures.length} failed`);
+for (const failure of failures) console.log(failure);
+if (failures.length === 0 && !keepPictures) rmSync(keepDir, { recursive: true, force: true });
+process.exit(failures.length === 0 ? 0 : 1);

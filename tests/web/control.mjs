@@ -54,3 +54,20 @@ export async function commands(page, lines) {
     });
     return replies;
 }
+
+// The world point (x, y) in the canvas's own pixels (origin top-left, y
+// down), through the part of the world the state says the camera sees.
+export function canvasPoint(seen, x, y) {
+    const { camera, window: size } = seen;
+    return {
+        x: ((x - camera.left) / (camera.right - camera.left)) * size.width,
+        y: ((camera.top - y) / (camera.top - camera.bottom)) * size.height,
+    };
+}
+
+// The same point in the page's CSS pixels, on a canvas shown at box
+// {x, y, w, h} (CSS pixels): where a real pointer would press it.
+export function pagePoint(seen, box, x, y) {
+    const p = canvasPoint(seen, x, y);
+    return { x: box.x + (p.x * box.w) / seen.window.width, y: box.y + (p.y * box.h) / seen.window.height };
+}

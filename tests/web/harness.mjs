@@ -225,44 +225,19 @@ export function toCanvasPixels(src) {
     return out;
 }
 
-// ---------------------------------------------------------------------------
-// The camera as the game keeps it (view/Camera.h), for a canvas of any shape:
-// a view {cx, cy, h} has its centre at (cx, cy) and a half extent h across
-// the canvas's shorter side; the longer side sees more.
-
-// The world's bounds.
-export const WORLD = { left: -16, right: 16, bottom: 0, top: 32 };
-
-// The view held in the world as the game holds it, on a canvas of width by
-// height (any unit): centred on the world where it sees past it.
-export function heldView(view, width, height) {
-    const hx = view.h * Math.max(1, width / height);
-    const hy = view.h * Math.max(1, height / width);
-    const hold = (c, low, high, half) =>
-        high - low < 2 * half ? (low + high) / 2 : Math.min(high - half, Math.max(low + half, c));
-    return { cx: hold(view.cx, WORLD.left, WORLD.right, hx), cy: hold(view.cy, WORLD.bottom, WORLD.top, hy), h: view.h, hx, hy };
-}
-
-// The view as play begins: centre (0, 5), half extent 10, held in the world.
-export const startingView = (width, height) => heldView({ cx: 0, cy: 5, h: 10 }, width, height);
-
-// A world point (x, y) to the page's CSS pixels, on a canvas shown at box
-// {x, y, w, h} (CSS pixels) with the view.
-export function pageAt(box, view, x, y) {
-    const perUnit = Math.min(box.w, box.h) / 2 / view.h;
-    return { x: box.x + box.w / 2 + (x - view.cx) * perUnit, y: box.y + box.h / 2 - (y - view.cy) * perUnit };
-}
-
 // The page's notices float over the play area's top, on a touch screen the
 // bar over one edge, and the keys' focus ring around the play area's inside:
 // take(), a picture of the game on page of engine, runs without them.
-// WebKit's pictures are the X screen's, so there the page paints the change
-// first.
+// WebKit's pictures are of what was last painted, so there the page paints
+// two frames first (Chromium and Firefox draw the page afresh for a
+// picture, and a page in a background tab paints no frame at all).
 export async function withoutOverlays(engine, page, take) {
-    const show = (how) => page.peek(`['notice', 'controls'].forEach((id) => { document.getElementById(id).style.visibility = '${how}'; });
-        document.getElementById('canvas').style.outline = '${how === 'hidden' ? 'none' : ''}'`);
+    const painted = engine === 'webkit'
+        ? 'new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))' : 'true';
+    const show = (how) => page.peek(`(() => { ['notice', 'controls'].forEach((id) => { document.getElementById(id).style.visibility = '${how}'; });
+        document.getElementById('canvas').style.outline = '${how === 'hidden' ? 'none' : ''}';
+        return ${painted}; })()`);
     await show('hidden');
-    if (engine === 'webkit') await sleep(150);
     try {
         return await take();
     } finally {
@@ -440,6 +415,12 @@ class ChromiumPage extends PuppeteerPage {
         this.session = await this.raw.target().createCDPSession();
     }
 
+    // Of the viewport as it is: laid out beyond it for the picture, as
+    // puppeteer would by default, the page resizes its canvas, which clears it.
+    async screenshot({ x, y, width, height }) {
+        return Buffer.from(await this.raw.screenshot({ type: 'png', clip: { x, y, width, height }, captureBeyondViewport: false }));
+    }
+
     // Chromium shows the file chooser that the button opens to the test.
     async chooseFile(button, inputSelector, path) {
         const [chooser] = await Promise.all([this.raw.waitForFileChooser(), this.raw.click(button)]);
@@ -479,6 +460,10 @@ class ChromiumTouch {
 
     start(points) {
         return this.send('touchStart', points);
+    }
+
+    move(points) {
+        return this.send('touchMove', points);
     }
 
     end() {
@@ -562,6 +547,11 @@ class FirefoxTouch {
             { type: 'pointerMove', x: Math.round(x), y: Math.round(y) }, { type: 'pointerDown', button: 0 }]));
     }
 
+    // Fingers already down moved to points, one each.
+    move(points) {
+        return this.perform(points.map(({ x, y }) => [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y) }]));
+    }
+
     // The input state is let go after each touch: kept, it swallows a second
     // finger's pointer events in the next gesture.
     async end() {
@@ -615,7 +605,9 @@ class Browser {
             if (mobile) await page.setUserAgent(phoneAgent);
             await page.setViewport({ width, height, deviceScaleFactor: scale, isMobile: mobile, hasTouch: mobile });
             if (this.downloadDir) {
-                const session = await this.raw.target().createCDPSession();
+                // One session of the browser's for every page's downloads.
+                this.browserSession ||= await this.raw.target().createCDPSession();
+                const session = this.browserSession;
                 await session.send('Browser.setDownloadBehavior', {
                     behavior: 'allow', downloadPath: this.downloadDir,
                     ...(context ? { browserContextId: context.id } : {}),
