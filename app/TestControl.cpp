@@ -15,6 +15,7 @@
 namespace {
 
 void (*gRunFrame)() = nullptr;
+constexpr unsigned kFirstSeed = 2;
 
 // The command's numbers after its name, all of them whole or not.
 bool readNumbers(std::istringstream& in, std::vector<double>& numbers, std::size_t least,
@@ -36,7 +37,9 @@ std::string usage(const std::string& name, const char* arguments) {
 void startTestControl(void (*runFrame)()) {
     gRunFrame = runFrame;
     // The same numbers on every run, whatever the time: seed changes them.
-    seedRandom(1);
+    // Not 1: the browser's C library then draws 0 first, and the root would
+    // be grown at once.
+    seedRandom(kFirstSeed);
     useSteppedClock();
     // The first step's frame is as long as the step, whatever start-up took.
     Game::instance().lastTick = gElapsedMillis();

@@ -34,7 +34,7 @@
 
 // From now on the clock is stepped, frames run only through step, each by
 // runFrame (what the platform does for a frame of its own), and the plant's
-// random numbers start from seed 1. Called before start-up, so that the
+// random numbers start from a seed of its own. Called before start-up, so that the
 // first stem draws from that seed too.
 void startTestControl(void (*runFrame)());
 
